@@ -1,0 +1,48 @@
+#pragma once
+// Argument decoding of page calls, with the framework's rejection texts.
+#include <optional>
+#include <string>
+
+#include "framework/invoke.hpp"
+
+namespace lumor::fw {
+
+inline std::string invalid_args_text(const std::string& command, std::string_view key, std::string_view message) {
+  return "invalid args `" + std::string(key) + "` for command `" + command + "`: " + std::string(message);
+}
+
+inline std::string missing_key_text(const std::string& command, std::string_view key) {
+  return "command " + command + " missing required key " + std::string(key);
+}
+
+// A required argument; on failure the call is rejected and nothing is returned.
+template <class T>
+std::optional<T> required_arg(Invoke& call, const char* key) {
+  auto it = call.args.find(key);
+  if (it == call.args.end() || it->is_null()) {
+    call.responder.reject(invalid_args_text(call.command, key, missing_key_text(call.command, key)));
+    return std::nullopt;
+  }
+  try {
+    return it->template get<T>();
+  } catch (const std::exception& e) {
+    call.responder.reject(invalid_args_text(call.command, key, e.what()));
+    return std::nullopt;
+  }
+}
+
+// An "or null" argument: absent when missing or null. `ok` turns false when the call was rejected.
+template <class T>
+std::optional<T> optional_arg(Invoke& call, const char* key, bool& ok) {
+  auto it = call.args.find(key);
+  if (it == call.args.end() || it->is_null()) return std::nullopt;
+  try {
+    return it->template get<T>();
+  } catch (const std::exception& e) {
+    call.responder.reject(invalid_args_text(call.command, key, e.what()));
+    ok = false;
+    return std::nullopt;
+  }
+}
+
+}  // namespace lumor::fw
