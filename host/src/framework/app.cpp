@@ -36,6 +36,12 @@ Status AppCore::add_plugin(std::unique_ptr<Plugin> plugin) {
   return {};
 }
 
+std::vector<std::string> AppCore::plugin_names() const {
+  std::vector<std::string> names;
+  for (const auto& p : plugins_) names.emplace_back(p->name());
+  return names;
+}
+
 void* AppCore::state(std::type_index type) const {
   auto it = states.find(type);
   return it == states.end() ? nullptr : it->second.get();

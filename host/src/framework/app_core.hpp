@@ -52,6 +52,8 @@ class AppCore : public std::enable_shared_from_this<AppCore> {
   std::vector<std::shared_ptr<Webview>> webviews() const;
 
   Status add_plugin(std::unique_ptr<Plugin> plugin);
+  // Names of the initialized plugins, in the order they were initialized.
+  std::vector<std::string> plugin_names() const;
   void* state(std::type_index type) const;
 
   // Set by the builder.

@@ -1,0 +1,75 @@
+#pragma once
+// An app built from the real registrations on the headless backend, with the window "main".
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+
+#include "framework/testing/testing_backend.hpp"
+#include "lib/app.hpp"
+#include "lib/app_context.hpp"
+#include "lib/flags.hpp"
+
+namespace lumor::testing {
+
+struct Answer {
+  bool resolved = false;
+  Json value;
+};
+
+class AppFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    FOCUS_LOCKED = false;
+    INSTALL_ON_CLOSE = false;
+    runtime_dir = std::filesystem::temp_directory_path() / ("lumor-test-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(runtime_dir);
+    ::setenv("XDG_RUNTIME_DIR", runtime_dir.c_str(), 1);
+    auto owned = std::make_unique<fw::testing::TestingBackend>();
+    backend = owned.get();
+    auto built = app_builder().build(build_context(nullptr), std::move(owned));
+    ASSERT_TRUE(built.ok()) << built.error();
+    app.emplace(std::move(built).value());
+    auto window = backend->create_window(main_window_config());
+    ASSERT_TRUE(window.ok());
+  }
+  void TearDown() override {
+    FOCUS_LOCKED = false;
+    INSTALL_ON_CLOSE = false;
+    std::error_code ignored;
+    std::filesystem::remove_all(runtime_dir, ignored);
+  }
+
+  fw::AppHandle handle() const { return app->handle(); }
+  fw::testing::RecordingWindow& window() const { return *backend->window("main"); }
+  std::shared_ptr<fw::testing::RecordingWebview> webview() const { return backend->webview("main"); }
+
+  // Calls a command from the page of the window "main" and returns its answer, if any yet.
+  std::optional<Answer> call(const std::string& command, Json args = Json::object()) {
+    auto answer = std::make_shared<std::optional<Answer>>();
+    fw::Invoke invoke{command, std::move(args), webview(), handle(),
+                      fw::Responder([answer](bool resolved, Json value) { *answer = Answer{resolved, std::move(value)}; })};
+    handle().core().handle_invoke(std::move(invoke));
+    return *answer;
+  }
+
+  // The events the page's listeners received, by name, in order.
+  std::vector<std::string> delivered_events() const {
+    std::vector<std::string> names;
+    for (const auto& script : webview()->scripts()) {
+      auto at = script.find("\"event\":\"");
+      if (at == std::string::npos) continue;
+      at += 9;
+      names.push_back(script.substr(at, script.find('"', at) - at));
+    }
+    return names;
+  }
+  void listen(const std::string& event, std::int64_t id) { handle().core().events().listen(webview(), event, id); }
+
+  std::filesystem::path runtime_dir;
+  fw::testing::TestingBackend* backend = nullptr;
+  std::optional<fw::App> app;
+};
+
+}  // namespace lumor::testing

@@ -1,0 +1,51 @@
+// Every file is one complete brotli stream; serving decodes it whole or not at all.
+#include <gtest/gtest.h>
+
+#include "framework/assets/brotli_stream.hpp"
+#include "tools/embed_web/compression.hpp"
+#include "tree_fixture.hpp"
+
+namespace lumor::testing {
+namespace {
+
+TEST(Brotli, RoundTripsWhatTheTreeHolds) {
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    int quality;
+  };
+  const Case cases[] = {
+      {"empty", {}, embed_web::kTextQuality},
+      {"one byte", {0x2a}, embed_web::kTextQuality},
+      {"large incompressible", random_bytes(3 << 20, 5), embed_web::kCompressedMediaQuality},
+      {"text, many times its stream", text_bytes(1 << 20), embed_web::kTextQuality},
+  };
+  for (const auto& c : cases) {
+    const auto stream = embed_web::compress_brotli(c.bytes, c.quality);
+    const auto decoded = fw::decompress_brotli(stream);
+    ASSERT_TRUE(decoded) << c.name;
+    EXPECT_EQ(*decoded, c.bytes) << c.name;
+  }
+}
+
+TEST(Brotli, DamagedStreamsGiveNothing) {
+  const auto stream = embed_web::compress_brotli(text_bytes(10000), embed_web::kTextQuality);
+  Bytes cut(stream.begin(), stream.end() - 1);
+  Bytes trailing = stream;
+  trailing.push_back(0);
+  for (const auto& [name, bytes] : {std::pair{"no bytes", Bytes{}}, {"cut short", cut}, {"bytes after its end", trailing},
+                                     {"noise", random_bytes(500, 3)}}) {
+    EXPECT_FALSE(fw::decompress_brotli(bytes)) << name;
+  }
+}
+
+TEST(Brotli, OnlyCompressedMediaGetsTheCheapQuality) {
+  using embed_web::compression_quality;
+  for (const char* key : {"/media/video/a.mp4", "/obrazky/A.WEBP", "/media/tts/a.mp3", "/assets/f.woff2"})
+    EXPECT_EQ(compression_quality(key), embed_web::kCompressedMediaQuality) << key;
+  for (const char* key : {"/assets/index.js", "/index.html", "/obrazky/a.svg", "/media/mp4", "/licencie/LICENCE"})
+    EXPECT_EQ(compression_quality(key), embed_web::kTextQuality) << key;
+}
+
+}  // namespace
+}  // namespace lumor::testing

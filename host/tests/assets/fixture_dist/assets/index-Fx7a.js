@@ -1,0 +1,2 @@
+import "./chunk-Ab3.js";
+document.getElementById("app").textContent = "Ahoj";

@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Builds the web app and the host into build/ (BUILD_DIR overrides); extra arguments go to cmake.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build_dir=${BUILD_DIR:-build}
+cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+cmake --build "$build_dir" -j"$(nproc)"
