@@ -4,4 +4,4 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 scripts/build.sh -DLUMOR_TEST_BUILD=OFF -DLUMOR_BUILD_TESTS=OFF -DLUMOR_BUILD_BENCH=OFF
-exec build/host/lumor
+exec build/lumor
