@@ -1,8 +1,10 @@
 import { defineConfig } from 'vitest/config';
 import { svelte } from '@sveltejs/vite-plugin-svelte';
+import { svelteTesting } from '@testing-library/svelte/vite';
 
 export default defineConfig({
-  plugins: [svelte()],
+  // svelteTesting unmounts rendered components after each test.
+  plugins: [svelte(), svelteTesting()],
   resolve: { conditions: ['browser'] },
   test: {
     environment: 'happy-dom',

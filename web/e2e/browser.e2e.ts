@@ -1,0 +1,141 @@
+// The built app in headless Chromium, served by Vite's preview server on loopback under a
+// content-security policy like the desktop host's: the home, the adult panel behind the PIN, a
+// backup download, and a start without IndexedDB.
+
+import { mkdtemp, readFile, rm } from 'node:fs/promises';
+import type { AddressInfo } from 'node:net';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { chromium, type Browser, type BrowserContext, type Page } from 'playwright-core';
+import { build, preview, type PreviewServer } from 'vite';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+
+const WEB_ROOT = fileURLToPath(new URL('..', import.meta.url));
+const CHROMIUM = process.env.CHROMIUM_PATH ?? '/usr/bin/chromium';
+const runningAsRoot = process.getuid?.() === 0;
+const STYLE_NONCE = '__LUMOR_STYLE_NONCE__';
+// No inline scripts and no style attributes: only the nonce'd style element and our own files.
+const CSP = `default-src 'self'; script-src 'self'; style-src 'self' 'nonce-${STYLE_NONCE}'; img-src 'self' data:; object-src 'none'`;
+const MEMORY_NOTICE =
+  'Lumor tu nemôže ukladať údaje natrvalo, a tak sa pokrok po zatvorení stratí. Zálohu si uložíte v časti Pre rodičov.';
+
+let outDir: string;
+let server: PreviewServer;
+let browser: Browser;
+let appUrl: string;
+
+beforeAll(async () => {
+  outDir = await mkdtemp(join(tmpdir(), 'lumor-e2e-'));
+  await build({ root: WEB_ROOT, logLevel: 'error', build: { outDir, emptyOutDir: true } });
+  server = await preview({
+    root: WEB_ROOT,
+    logLevel: 'error',
+    build: { outDir },
+    preview: { host: '127.0.0.1', port: 0, strictPort: true, headers: { 'Content-Security-Policy': CSP } },
+  });
+  const { port } = server.httpServer.address() as AddressInfo;
+  appUrl = `http://127.0.0.1:${port}/`;
+  browser = await chromium.launch({
+    executablePath: CHROMIUM,
+    headless: true,
+    // Playwright passes --no-sandbox unless the sandbox is asked for; only root needs it off.
+    chromiumSandbox: !runningAsRoot,
+    args: ['--disable-background-networking'],
+  });
+}, 120_000);
+
+afterAll(async () => {
+  await browser?.close();
+  await new Promise<void>((resolve) => (server ? server.httpServer.close(() => resolve()) : resolve()));
+  if (outDir) await rm(outDir, { recursive: true, force: true });
+});
+
+interface Opened {
+  context: BrowserContext;
+  page: Page;
+  violations: string[];
+}
+
+async function openApp(initScript?: string): Promise<Opened> {
+  const context = await browser.newContext({ acceptDownloads: true });
+  if (initScript) await context.addInitScript(initScript);
+  const page = await context.newPage();
+  const violations: string[] = [];
+  page.on('console', (message) => {
+    if (/Content Security Policy/i.test(message.text())) violations.push(message.text());
+  });
+  await page.goto(appUrl);
+  await page.waitForSelector('html[data-booted="true"]');
+  return { context, page, violations };
+}
+
+describe('the built app in a browser', () => {
+  it('opens on the home and keeps the child across a reload', async () => {
+    const { context, page, violations } = await openApp();
+    try {
+      await page.getByRole('heading', { name: 'Ahoj!' }).waitFor();
+      expect(await page.locator('#splash').isHidden()).toBe(true);
+      expect(await page.getByRole('img', { name: 'Dunka' }).count()).toBe(1);
+      expect(await page.getByRole('alert').count()).toBe(0);
+      const nickname = await page.locator('.nick').textContent();
+
+      await page.reload();
+      await page.waitForSelector('html[data-booted="true"]');
+      expect(await page.locator('.nick').textContent()).toBe(nickname);
+      expect(violations).toEqual([]);
+    } finally {
+      await context.close();
+    }
+  });
+
+  it('opens the adult panel behind the PIN, from its own chunk, and saves a backup as a download', async () => {
+    const { context, page, violations } = await openApp();
+    try {
+      const panelChunk = page.waitForRequest(/\/assets\/ParentPanel-[^/]+\.js$/);
+      await page.getByRole('button', { name: 'Pre rodičov' }).click();
+      await page.getByRole('dialog', { name: 'Pre dospelých' }).waitFor();
+      expect(await page.getByRole('heading', { name: 'Pre rodičov' }).count()).toBe(0);
+      await page.getByLabel('Nový PIN').fill('2580');
+      await page.getByLabel('Zopakujte PIN').fill('2580');
+      await page.getByRole('button', { name: 'Pokračovať' }).click();
+      await page.getByRole('heading', { name: 'Pre rodičov' }).waitFor();
+      await panelChunk;
+      expect(page.url()).toMatch(/#\/rodic$/);
+      expect(await page.getByRole('button', { name: 'Učebňa v sieti' }).isDisabled()).toBe(true);
+
+      const [download] = await Promise.all([
+        page.waitForEvent('download'),
+        page.getByRole('button', { name: 'Uložiť zálohu' }).click(),
+      ]);
+      expect(download.suggestedFilename()).toMatch(/^lumor-zaloha-\d{4}-\d{2}-\d{2}\.json$/);
+      const file = JSON.parse(await readFile(await download.path(), 'utf8'));
+      expect(file).toMatchObject({ format: 'lumor-zaloha', version: 2 });
+      expect(file.profiles.map((p: { name: string }) => p.name)).toEqual(['Dieťa']);
+      expect(JSON.stringify(file)).not.toContain('2580');
+      await page.getByText('Záloha je uložená.').waitFor();
+      expect(violations).toEqual([]);
+    } finally {
+      await context.close();
+    }
+  });
+
+  it.each([
+    ['missing', 'Object.defineProperty(window, "indexedDB", { configurable: true, value: undefined });'],
+    [
+      'refused',
+      'Object.defineProperty(window, "indexedDB", { configurable: true, get() { throw new DOMException("denied", "SecurityError"); } });',
+    ],
+  ])('starts with IndexedDB %s and shows its notice', async (_, initScript) => {
+    const { context, page } = await openApp(initScript);
+    try {
+      await page.getByRole('heading', { name: 'Ahoj!' }).waitFor();
+      expect(await page.getByRole('alert').textContent()).toBe(MEMORY_NOTICE);
+      await page.getByRole('button', { name: 'Sčítanie do 20' }).click();
+      await page.getByRole('button', { name: 'Základ' }).click();
+      await page.getByLabel('Odpoveď').waitFor();
+    } finally {
+      await context.close();
+    }
+  });
+});

@@ -1,0 +1,102 @@
+import { fireEvent, render, screen, waitFor } from '@testing-library/svelte';
+import { beforeEach, describe, expect, it, vi } from 'vitest';
+import PinGate from './PinGate.svelte';
+import { notePinSuccess, PIN_META_KEY } from './pin';
+import { Repository } from './repository';
+import { memoryBackend, type StorageBackend } from './storage';
+import { appState } from './store.svelte';
+
+const PIN = '48213';
+let backend: StorageBackend;
+
+beforeEach(() => {
+  backend = memoryBackend();
+  appState.repo = new Repository(backend);
+  notePinSuccess();
+});
+
+function open() {
+  const callbacks = { onpass: vi.fn(), oncancel: vi.fn() };
+  render(PinGate, callbacks);
+  return callbacks;
+}
+
+async function fill(label: string, value: string): Promise<void> {
+  await fireEvent.input(await screen.findByLabelText(label), { target: { value } });
+}
+
+const submit = () => fireEvent.click(screen.getByRole('button', { name: 'Pokračovať' }));
+
+async function setPin(pin: string): Promise<void> {
+  const { onpass } = open();
+  await fill('Nový PIN', pin);
+  await fill('Zopakujte PIN', pin);
+  await submit();
+  await waitFor(() => expect(onpass).toHaveBeenCalledOnce());
+}
+
+describe('PinGate', () => {
+  it('asks for a new PIN on first use and keeps only a salted hash of it', async () => {
+    await setPin(PIN);
+    const stored = await backend.entries('meta');
+    expect(stored.map(([key]) => key)).toEqual([PIN_META_KEY]);
+    const record = stored[0][1] as Record<string, unknown>;
+    expect(Object.keys(record).sort()).toEqual(['hash', 'iterations', 'salt']);
+    expect(record.iterations).toBeGreaterThanOrEqual(100_000);
+    expect(JSON.stringify(stored)).not.toContain(PIN);
+  });
+
+  it.each([
+    ['too short', '123', '123', 'PIN musí mať 4 až 8 číslic.'],
+    ['not digits', 'abcd', 'abcd', 'PIN musí mať 4 až 8 číslic.'],
+    ['mistyped', '4821', '4812', 'PIN-y sa nezhodujú. Napíšte ho dvakrát rovnako.'],
+  ])('refuses a new PIN that is %s', async (_, pin, repeat, error) => {
+    const { onpass } = open();
+    await fill('Nový PIN', pin);
+    await fill('Zopakujte PIN', repeat);
+    await submit();
+    expect(screen.getByRole('alert').textContent).toBe(error);
+    expect(onpass).not.toHaveBeenCalled();
+    expect(await backend.entries('meta')).toEqual([]);
+  });
+
+  it('passes with the right PIN and refuses a wrong one', async () => {
+    await setPin(PIN);
+    document.body.innerHTML = '';
+
+    const { onpass } = open();
+    await fill('PIN', '99999');
+    await submit();
+    await waitFor(() => expect(screen.getByRole('alert').textContent).toBe('Nesprávny PIN.'));
+    expect(onpass).not.toHaveBeenCalled();
+    expect((screen.getByLabelText('PIN') as HTMLInputElement).value).toBe('');
+
+    await fill('PIN', PIN);
+    await submit();
+    await waitFor(() => expect(onpass).toHaveBeenCalledOnce());
+  });
+
+  it('makes the adult wait after five wrong PINs', async () => {
+    await setPin(PIN);
+    document.body.innerHTML = '';
+    const { onpass } = open();
+    for (let i = 0; i < 5; i++) {
+      await fill('PIN', '0000');
+      await submit();
+      await waitFor(() => expect((screen.getByLabelText('PIN') as HTMLInputElement).disabled).toBe(false));
+    }
+    expect(screen.getByRole('alert').textContent).toBe('Nesprávny PIN.');
+    await fill('PIN', PIN);
+    await submit();
+    expect(screen.getByRole('alert').textContent).toMatch(/^Priveľa nesprávnych pokusov/);
+    expect(onpass).not.toHaveBeenCalled();
+  });
+
+  it('gives up with Zrušiť or Escape', async () => {
+    const { oncancel, onpass } = open();
+    await fireEvent.click(await screen.findByRole('button', { name: 'Zrušiť' }));
+    await fireEvent.keyDown(screen.getByRole('dialog'), { key: 'Escape' });
+    expect(oncancel).toHaveBeenCalledTimes(2);
+    expect(onpass).not.toHaveBeenCalled();
+  });
+});

@@ -1,0 +1,19 @@
+/** The adult-level settings, stored under the meta key "parent". */
+export interface ParentSettings {
+  /** The parent allowed counting usage statistics. */
+  usageStats: boolean;
+  /** Store the results of school contests on this device. */
+  contestSync: boolean;
+}
+
+export const PARENT_META_KEY = 'parent';
+
+export const DEFAULT_PARENT_SETTINGS: ParentSettings = { usageStats: false, contestSync: false };
+
+export function cleanParentSettings(value: unknown): ParentSettings {
+  const raw = typeof value === 'object' && value !== null ? (value as Record<string, unknown>) : {};
+  return {
+    usageStats: raw.usageStats === true,
+    contestSync: raw.contestSync === true,
+  };
+}
