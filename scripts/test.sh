@@ -3,7 +3,8 @@
 set -uo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
-logs=$root/build/test-logs
+build_dir=${BUILD_DIR:-build}
+logs=$root/$build_dir/test-logs
 scripts/install-deps.sh || { echo "0 passed, 1 failed"; exit 1; }
 mkdir -p "$logs"
 
@@ -28,8 +29,8 @@ vitest_counts() {
 }
 
 # Native build with automation allowed, as the desktop end-to-end tests need it.
-if BUILD_DIR=build scripts/build.sh -DLUMOR_TEST_BUILD=ON >"$logs/build.log" 2>&1; then
-  (cd build && ctest --output-on-failure -j"$(nproc)" --timeout 300) >"$logs/ctest.log" 2>&1
+if BUILD_DIR=$build_dir scripts/build.sh -DLUMOR_TEST_BUILD=ON >"$logs/build.log" 2>&1; then
+  (cd "$build_dir" && ctest --output-on-failure -j"$(nproc)" --timeout 300) >"$logs/ctest.log" 2>&1
   tail -n 40 "$logs/ctest.log"
   read -r p f < <(ctest_counts "$logs/ctest.log")
   count "$p" "$f" "host (ctest)"

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "framework/runtime.hpp"
+#include "lib/classroom_commands.hpp"
 #include "lib/update_commands.hpp"
 #include "lib/window_commands.hpp"
 
@@ -24,6 +25,11 @@ constexpr Command commands[] = {
     {"platform_info", Mode::sync, platform_info},
     {"update_install_on_close", Mode::sync, update_install_on_close},
     {"update_close_now", Mode::sync, update_close_now},
+    {"classroom_start", Mode::task, classroom_start},
+    {"classroom_stop", Mode::sync, classroom_stop},
+    {"classroom_send", Mode::sync, classroom_send},
+    {"classroom_announce", Mode::task, classroom_announce},
+    {"classroom_discover", Mode::task, classroom_discover},
 };
 
 }  // namespace

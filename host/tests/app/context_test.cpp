@@ -34,7 +34,7 @@ TEST(Context, PolicyText) {
             "style-src 'self' 'unsafe-inline' 'nonce-N0NCE'; "
             "connect-src 'self' ipc: http://ipc.localhost https://api.lumor.example https://lumor.example ws:; "
             "media-src 'self' blob: https://api.lumor.example; "
-            "script-src 'sha256-AAA=' 'sha256-BBB='");
+            "script-src 'self' 'sha256-AAA=' 'sha256-BBB='");
 }
 
 TEST(Context, IdentityAndUpdaterSettings) {

@@ -1,0 +1,79 @@
+#pragma once
+// A client's outgoing queue: unbounded FIFO of texts, one sending end (kept in the ClientMap),
+// one receiving end (kept by the client's writer). Pushing never waits.
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "classroom/asio.hpp"
+
+namespace lumor::classroom {
+
+namespace detail {
+struct QueueState {
+  explicit QueueState(asio::any_io_executor writer_executor);
+
+  std::mutex mutex;
+  std::deque<std::string> texts;
+  bool sender_gone = false;
+  bool receiver_gone = false;
+  bool aborted = false;
+  bool writer_waiting = false;
+  asio::steady_timer wake;  // used only on the writer's executor
+};
+}  // namespace detail
+
+class OutgoingSender {
+ public:
+  explicit OutgoingSender(std::shared_ptr<detail::QueueState> state) : state_(std::move(state)) {}
+  OutgoingSender(OutgoingSender&&) noexcept = default;
+  OutgoingSender& operator=(OutgoingSender&& other) noexcept;
+  ~OutgoingSender();
+
+  // False when the receiving end is gone; the text is then discarded.
+  bool push(std::string text);
+
+ private:
+  void close();
+  std::shared_ptr<detail::QueueState> state_;
+};
+
+class OutgoingReceiver {
+ public:
+  explicit OutgoingReceiver(std::shared_ptr<detail::QueueState> state) : state_(std::move(state)) {}
+  OutgoingReceiver(OutgoingReceiver&&) noexcept = default;
+  OutgoingReceiver& operator=(OutgoingReceiver&&) = delete;
+  ~OutgoingReceiver() { release(); }
+
+  // The next text; nothing once the queue is closed and drained, or aborted.
+  // Must be awaited on the executor the queue was made for.
+  asio::awaitable<std::optional<std::string>> next();
+  bool aborted() const;
+  // From now on pushes fail and are not counted.
+  void release();
+
+ private:
+  std::shared_ptr<detail::QueueState> state_;
+};
+
+// Lets the client task stop its writer at once, without a close frame.
+class WriterHandle {
+ public:
+  explicit WriterHandle(std::shared_ptr<detail::QueueState> state) : state_(std::move(state)) {}
+  void abort();
+
+ private:
+  std::shared_ptr<detail::QueueState> state_;
+};
+
+struct OutgoingQueue {
+  OutgoingSender sender;
+  OutgoingReceiver receiver;
+  WriterHandle writer;
+};
+
+OutgoingQueue make_outgoing_queue(asio::any_io_executor writer_executor);
+
+}  // namespace lumor::classroom

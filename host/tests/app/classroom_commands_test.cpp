@@ -1,0 +1,50 @@
+#include <future>
+
+#include "app_fixture.hpp"
+
+namespace lumor::testing {
+namespace {
+
+using ClassroomCommands = AppFixture;
+
+TEST_F(ClassroomCommands, SendAndStopWithoutARoom) {
+  auto all = call("classroom_send", {{"data", "x"}});
+  ASSERT_TRUE(all && all->resolved);
+  EXPECT_EQ(all->value, 0);
+  auto one = call("classroom_send", {{"to", "s9"}, {"data", "x"}});
+  ASSERT_TRUE(one && one->resolved);
+  EXPECT_EQ(one->value, 0);
+  auto stop = call("classroom_stop");
+  ASSERT_TRUE(stop && stop->resolved);
+  EXPECT_TRUE(stop->value.is_null());
+}
+
+TEST_F(ClassroomCommands, SendDecodesItsArgumentsInOrder) {
+  auto bad_to = call("classroom_send", {{"to", 5}, {"data", "x"}});
+  ASSERT_TRUE(bad_to);
+  EXPECT_FALSE(bad_to->resolved);
+  EXPECT_TRUE(bad_to->value.get<std::string>().starts_with("invalid args `to` for command `classroom_send`: "));
+  auto no_data = call("classroom_send", {{"to", nullptr}});
+  ASSERT_TRUE(no_data);
+  EXPECT_EQ(no_data->value,
+            "invalid args `data` for command `classroom_send`: command classroom_send missing required key data");
+}
+
+TEST_F(ClassroomCommands, StartRunsAsATaskAndAnswersWithTheRoom) {
+  auto answer = std::make_shared<std::promise<Answer>>();
+  auto future = answer->get_future();
+  handle().core().handle_invoke(fw::Invoke{"classroom_start", Json::object(), webview(), handle(),
+                                           fw::Responder([answer](bool ok, Json value) {
+                                             answer->set_value(Answer{ok, std::move(value)});
+                                           })});
+  ASSERT_EQ(future.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  auto started = future.get();
+  ASSERT_TRUE(started.resolved) << started.value.dump();
+  EXPECT_EQ(compact(started.value).substr(0, 6), "{\"ip\":");
+  EXPECT_GE(started.value["port"].get<int>(), 47800);
+  EXPECT_LE(started.value["port"].get<int>(), 47819);
+  call("classroom_stop");
+}
+
+}  // namespace
+}  // namespace lumor::testing
