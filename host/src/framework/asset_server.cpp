@@ -16,8 +16,16 @@ std::string content_security_policy(const SecurityConfig& security, const std::v
     if (!extra.empty()) (policy += ' ') += extra;
   };
   const std::string nonce_source = style_nonce.empty() ? "" : "'nonce-" + std::string(style_nonce) + "'";
-  for (const auto& d : security.csp) directive(d.name, d.sources, d.name == "style-src" ? nonce_source : "");
-  if (!script_hashes.empty()) directive("script-src", script_hashes, "");
+  std::vector<std::string> script_sources;
+  for (const auto& d : security.csp) {
+    directive(d.name, d.sources, d.name == "style-src" ? nonce_source : "");
+    if (d.name == "default-src") script_sources = d.sources;
+  }
+  // Scripts were under default-src; a script-src replaces it for them, so it keeps its sources.
+  // WebKit matches hashes only against inline scripts and elements with integrity attributes, never
+  // against module imports, so without 'self' the app's own chunks would be refused.
+  script_sources.insert(script_sources.end(), script_hashes.begin(), script_hashes.end());
+  if (!script_hashes.empty()) directive("script-src", script_sources, "");
   return policy;
 }
 

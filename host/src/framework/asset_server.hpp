@@ -17,8 +17,8 @@ struct AssetResponse {
   std::optional<std::string> content_security_policy;  // HTML pages only
 };
 
-// The policy sent with one page: the configured directives, the style nonce added to style-src and
-// the script hashes as the only script sources.
+// The policy sent with one page: the configured directives, the style nonce added to style-src, and
+// a script-src of default-src's sources followed by the script hashes.
 std::string content_security_policy(const SecurityConfig& security, const std::vector<std::string>& script_hashes,
                                     std::string_view style_nonce);
 

@@ -1,0 +1,66 @@
+#!/usr/bin/env python3
+"""WebKitWebDriver drives the probe host: a classic session by browserName, the app's page, its bridge."""
+import json
+import socket
+import subprocess
+import sys
+import time
+import urllib.request
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def call(base, method, path, body=None):
+    data = None if body is None else json.dumps(body).encode()
+    request = urllib.request.Request(base + path, data=data, method=method, headers={"Content-Type": "application/json"})
+    with urllib.request.urlopen(request, timeout=30) as response:
+        return json.load(response)["value"]
+
+
+def main(probe):
+    port = free_port()
+    driver = subprocess.Popen(["WebKitWebDriver", f"--port={port}", "--host=127.0.0.1"],
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    base = f"http://127.0.0.1:{port}"
+    failures = 0
+
+    def check(name, ok, detail=""):
+        nonlocal failures
+        print(("PASS " if ok else "FAIL ") + name + (": " + str(detail) if detail else ""), flush=True)
+        failures += 0 if ok else 1
+
+    try:
+        for _ in range(100):
+            try:
+                call(base, "GET", "/status")
+                break
+            except OSError:
+                time.sleep(0.05)
+        session = call(base, "POST", "/session", {"capabilities": {"alwaysMatch": {
+            "browserName": "Lumor",
+            "webkitgtk:browserOptions": {"binary": probe, "args": ["driven"]}}}})
+        sid = session["sessionId"]
+        check("session-by-browser-name", session["capabilities"]["browserName"] == "Lumor", session["capabilities"])
+        url = call(base, "GET", f"/session/{sid}/url")
+        check("drives-the-app-page", url == "lumor://localhost/index.html", url)
+        bridge = call(base, "POST", f"/session/{sid}/execute/sync",
+                      {"script": "return typeof window.__LUMOR_HOST__.invoke", "args": []})
+        check("bridge-in-driven-view", bridge == "function", bridge)
+        try:
+            call(base, "DELETE", f"/session/{sid}")
+        except OSError:
+            pass  # ending the session ends the host; the driver may answer that it is gone
+    except Exception as error:  # any driver failure is a failed check, with its reason
+        check("webdriver", False, repr(error))
+    finally:
+        driver.terminate()
+        driver.wait(10)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1]))
