@@ -8,6 +8,12 @@ jobs=${LUMOR_JOBS:-$(nproc)}
 export WINEDEBUG=-all
 export WINEPREFIX="$build/wine-prefix"
 
+# One boot before anything runs under wine: test listing and the tests in parallel.
+mkdir -p "$build"
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  wineboot -i && wineserver -w
+fi
+
 cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMOR_BUILD_WEB=OFF -DLUMOR_BUILD_BENCH=OFF
 cmake --build "$build" -j "$jobs" \
@@ -19,10 +25,6 @@ if ! cmake --build "$build" -j "$jobs" -- -k >"$build/other-modules.log" 2>&1; t
     "$build/other-modules.log" | sort -u
 fi
 
-# One boot before the tests run in parallel.
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  wineboot -i && wineserver -w
-fi
 
 # Only tests whose programs were built: ctest lists each test's command line.
 runnable=$(ctest --test-dir "$build" --show-only=json-v1 | python3 -c '
