@@ -4,6 +4,7 @@
 
 #include "framework/runtime.hpp"
 #include "lib/classroom_commands.hpp"
+#include "lib/file_commands.hpp"
 #include "lib/update_commands.hpp"
 #include "lib/window_commands.hpp"
 
@@ -23,8 +24,12 @@ constexpr Command commands[] = {
     {"fullscreen_get", Mode::sync, fullscreen_get},
     {"fullscreen_set", Mode::sync, fullscreen_set},
     {"platform_info", Mode::sync, platform_info},
+    {"install_info", Mode::sync, install_info},
     {"update_install_on_close", Mode::sync, update_install_on_close},
     {"update_close_now", Mode::sync, update_close_now},
+    {"backup_save_file", Mode::task, backup_save_file},
+    {"backup_open_file", Mode::task, backup_open_file},
+    {"file_save_binary", Mode::task, file_save_binary},
     {"classroom_start", Mode::task, classroom_start},
     {"classroom_stop", Mode::sync, classroom_stop},
     {"classroom_send", Mode::sync, classroom_send},

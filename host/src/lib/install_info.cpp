@@ -17,12 +17,12 @@ std::string folded(std::string_view text) {
 
 // Unrepresentable characters become U+FFFD rather than failing the whole path.
 std::string path_text(const std::filesystem::path& path) {
-  if constexpr (sizeof(std::filesystem::path::value_type) == sizeof(char16_t)) {
-    const auto& wide = path.native();
-    return utf8_lossy(std::u16string(wide.begin(), wide.end()));
-  } else {
-    return utf8_lossy(path.native());
-  }
+#ifdef _WIN32
+  const auto& wide = path.native();
+  return utf8_lossy(std::u16string(wide.begin(), wide.end()));
+#else
+  return utf8_lossy(path.native());
+#endif
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
+#include <optional>
 
 namespace lumor {
 namespace {
@@ -27,9 +28,9 @@ void append_utf8(std::string& out, char32_t code) {
   }
 }
 
-// Decodes one scalar value at `at` and advances past it; a bad sequence gives U+FFFD and
+// Decodes one scalar value at `at` and advances past it; a bad sequence gives nothing and
 // advances past its longest valid-looking start, as the Unicode standard recommends.
-char32_t next_scalar(std::string_view bytes, std::size_t& at) {
+std::optional<char32_t> next_scalar(std::string_view bytes, std::size_t& at) {
   const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
   const unsigned lead = byte(at++);
   if (lead < 0x80) return lead;
@@ -47,12 +48,12 @@ char32_t next_scalar(std::string_view bytes, std::size_t& at) {
     if (lead == 0xF0) low = 0x90;
     if (lead == 0xF4) high = 0x8F;
   } else {
-    return replacement;
+    return std::nullopt;
   }
   for (std::size_t k = 1; k < length; ++k) {
-    if (at >= bytes.size()) return replacement;
+    if (at >= bytes.size()) return std::nullopt;
     const unsigned next = byte(at);
-    if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF)) return replacement;
+    if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF)) return std::nullopt;
     code = (code << 6) | (next & 0x3F);
     ++at;
   }
@@ -80,10 +81,21 @@ char32_t simple_lower(char32_t code) {
 
 }  // namespace
 
+bool is_utf8(std::string_view bytes) {
+  for (std::size_t at = 0; at < bytes.size();) {
+    if (static_cast<unsigned char>(bytes[at]) < 0x80) {  // most of a backup is ASCII
+      ++at;
+    } else if (!next_scalar(bytes, at)) {
+      return false;
+    }
+  }
+  return true;
+}
+
 std::string utf8_lossy(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
-  for (std::size_t at = 0; at < bytes.size();) append_utf8(out, next_scalar(bytes, at));
+  for (std::size_t at = 0; at < bytes.size();) append_utf8(out, next_scalar(bytes, at).value_or(replacement));
   return out;
 }
 
@@ -108,7 +120,7 @@ std::string lower_case(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());
   for (std::size_t at = 0; at < utf8.size();) {
-    const char32_t code = next_scalar(utf8, at);
+    const char32_t code = next_scalar(utf8, at).value_or(replacement);
     if (code == 0x130) {  // the one character whose lower case is two
       append_utf8(out, U'i');
       append_utf8(out, 0x307);

@@ -5,6 +5,9 @@
 
 namespace lumor {
 
+// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+bool is_utf8(std::string_view bytes);
+
 // Every byte sequence that is not UTF-8 becomes U+FFFD, one per maximal bad subpart.
 std::string utf8_lossy(std::string_view bytes);
 // Every unpaired surrogate becomes U+FFFD.

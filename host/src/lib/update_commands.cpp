@@ -3,6 +3,7 @@
 #include "framework/args.hpp"
 #include "framework/config.hpp"
 #include "lib/flags.hpp"
+#include "lib/install_info.hpp"
 
 namespace lumor {
 namespace {
@@ -26,6 +27,11 @@ constexpr const char* target_arch = "unknown";
 void platform_info(fw::Invoke& call) {
   call.responder.resolve(
       Json{{"os", target_os}, {"arch", target_arch}, {"version", call.app.config().identity.version}});
+}
+
+// Computed afresh each time: an installation can move or its policy change while the program runs.
+void install_info(fw::Invoke& call) {
+  call.responder.resolve(install_info_json(decide_install_info(gather_install_facts())));
 }
 
 void update_install_on_close(fw::Invoke& call) {

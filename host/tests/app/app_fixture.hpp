@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <optional>
 
 #include "framework/testing/testing_backend.hpp"
@@ -52,6 +54,36 @@ class AppFixture : public ::testing::Test {
                       fw::Responder([answer](bool resolved, Json value) { *answer = Answer{resolved, std::move(value)}; })};
     handle().core().handle_invoke(std::move(invoke));
     return *answer;
+  }
+
+  // Starts a call from the page of the window "main"; the answer may come from another thread.
+  std::future<Answer> start(const std::string& command, Json args = Json::object()) {
+    auto answer = std::make_shared<std::promise<Answer>>();
+    auto future = answer->get_future();
+    handle().core().handle_invoke(fw::Invoke{command, std::move(args), webview(), handle(),
+                                             fw::Responder([answer](bool resolved, Json value) {
+                                               answer->set_value(Answer{resolved, std::move(value)});
+                                             })});
+    return future;
+  }
+
+  // Waits for a started call, running the main thread's work (dialogs) meanwhile, as the loop would.
+  Answer wait(std::future<Answer>& answer, std::chrono::seconds timeout = std::chrono::seconds(30)) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (answer.wait_for(std::chrono::milliseconds(2)) != std::future_status::ready) {
+      backend->drain();
+      if (std::chrono::steady_clock::now() > deadline) {
+        ADD_FAILURE() << "no answer within " << timeout.count() << " s";
+        return Answer{false, "no answer"};
+      }
+    }
+    return answer.get();
+  }
+
+  // A task command's answer: it runs on the runtime and answers when it ends.
+  Answer call_task(const std::string& command, Json args = Json::object()) {
+    auto answer = start(command, std::move(args));
+    return wait(answer);
   }
 
   // The events the page's listeners received, by name, in order.

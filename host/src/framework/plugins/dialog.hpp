@@ -1,5 +1,6 @@
 #pragma once
 // Native dialogs: the page's alert and confirm, and save/open dialogs for the host's file commands.
+#include <filesystem>
 #include <memory>
 #include <optional>
 
@@ -18,5 +19,8 @@ class DialogPlugin : public Plugin {
 
 // Shows a file dialog on the main thread and waits for the answer; call from a worker thread only.
 std::optional<FileChoice> pick_file(const AppHandle& app, FileDialogRequest request);
+
+// The chosen location as a local file path; an error when the system gave some other location.
+Result<std::filesystem::path> local_path(const FileChoice& choice);
 
 }  // namespace lumor::fw
