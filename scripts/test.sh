@@ -12,14 +12,15 @@ passed=0
 failed=0
 count() { passed=$((passed + $1)); failed=$((failed + $2)); echo "== $3: $1 passed, $2 failed"; }
 
-# ctest prints "NN% tests passed, F tests failed out of T".
+# ctest prints "NN% tests passed, F tests failed out of T"; skipped tests count in T but did not pass.
 ctest_counts() {
-  local line total bad
+  local line total bad skipped
   line=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$1" | tail -1)
   if [ -z "$line" ]; then echo "0 1"; return; fi
   bad=$(sed -E 's/.* ([0-9]+) tests? failed out of.*/\1/' <<<"$line")
   total=$(sed -E 's/.*out of ([0-9]+).*/\1/' <<<"$line")
-  echo "$((total - bad)) $bad"
+  skipped=$(grep -cE '^ *[0-9]+/[0-9]+ Test +#[0-9]+: .*\*\*\*Skipped' "$1")
+  echo "$((total - bad - skipped)) $bad"
 }
 
 # vitest's JSON report holds the totals.
