@@ -8,12 +8,18 @@ if(LUMOR_BUILD_WEB)
   file(GLOB_RECURSE web_sources CONFIGURE_DEPENDS
     ${LUMOR_WEB_DIR}/src/*.ts ${LUMOR_WEB_DIR}/src/*.svelte ${LUMOR_WEB_DIR}/src/*.css
     ${LUMOR_WEB_DIR}/public/*)
+  # Rewritten only when a setting changes, so that a changed setting rebuilds the page.
+  set(web_settings ${CMAKE_BINARY_DIR}/web-settings.txt)
+  file(CONFIGURE OUTPUT ${web_settings}
+    CONTENT "${LUMOR_API_ORIGIN}\n${LUMOR_SITE_ORIGIN}\n${LUMOR_DOWNLOAD_PAGE}\n")
   add_custom_command(
     OUTPUT ${LUMOR_WEB_STAMP}
     COMMAND ${CMAKE_COMMAND} -E chdir ${LUMOR_WEB_DIR} sh -c "[ -d node_modules ] || ${NPM} ci --no-audit --no-fund --loglevel=error"
-    COMMAND ${CMAKE_COMMAND} -E chdir ${LUMOR_WEB_DIR} ${NPM} run --silent build
+    COMMAND ${CMAKE_COMMAND} -E chdir ${LUMOR_WEB_DIR} ${CMAKE_COMMAND} -E env
+      VITE_LUMOR_API_ORIGIN=${LUMOR_API_ORIGIN} VITE_LUMOR_SITE_ORIGIN=${LUMOR_SITE_ORIGIN} VITE_LUMOR_DOWNLOAD_PAGE=${LUMOR_DOWNLOAD_PAGE}
+      ${NPM} run --silent build
     COMMAND ${CMAKE_COMMAND} -E touch ${LUMOR_WEB_STAMP}
-    DEPENDS ${web_sources} ${LUMOR_WEB_DIR}/index.html ${LUMOR_WEB_DIR}/vite.config.ts ${LUMOR_WEB_DIR}/package-lock.json
+    DEPENDS ${web_sources} ${web_settings} ${LUMOR_WEB_DIR}/index.html ${LUMOR_WEB_DIR}/vite.config.ts ${LUMOR_WEB_DIR}/package-lock.json
     COMMENT "Building the web app"
     VERBATIM)
 else()

@@ -36,7 +36,13 @@ describe('App', () => {
     expect(screen.queryByRole('heading', { name: 'Pre rodičov' })).toBeNull();
     await setPin('2468');
     expect(await screen.findByRole('heading', { name: 'Pre rodičov' }, { timeout: 3000 })).toBeTruthy();
-    expect((screen.getByRole('button', { name: 'Učebňa v sieti' }) as HTMLButtonElement).disabled).toBe(true);
+    // The teacher's screen opens from the panel without a second PIN and returns to it.
+    await fireEvent.click(screen.getByRole('button', { name: 'Učebňa v sieti' }));
+    expect(location.hash).toBe('#/ucebna');
+    expect(await screen.findByRole('heading', { name: 'Učebňa v sieti' }, { timeout: 3000 })).toBeTruthy();
+    await fireEvent.click(screen.getByRole('button', { name: 'Zavrieť' }));
+    expect(location.hash).toBe('#/rodic');
+    expect(await screen.findByRole('heading', { name: 'Pre rodičov' })).toBeTruthy();
 
     await fireEvent.click(screen.getByRole('button', { name: 'Zavrieť' }));
     expect(location.hash).toBe('#/');
@@ -45,7 +51,7 @@ describe('App', () => {
   });
 
   it('goes back home when the adult gives up at the PIN, and sends unknown screens home', async () => {
-    history.replaceState(null, '', '#/ucebna');
+    history.replaceState(null, '', '#/nieco');
     render(App);
     expect(location.hash).toBe('#/');
     await fireEvent.click(screen.getByRole('button', { name: 'Pre rodičov' }));
@@ -73,7 +79,18 @@ describe('App', () => {
     expect(screen.getByRole('alert').textContent).toBe(MEMORY_NOTICE);
   });
 
+  it("opens the pupil's class screen from the home tile and comes back with Späť", async () => {
+    render(App);
+    await fireEvent.click(screen.getByRole('button', { name: /Trieda/ }));
+    expect(appState.inClass).toBe(true);
+    expect(await screen.findByRole('heading', { name: 'Pripojiť sa k triede' })).toBeTruthy();
+    await fireEvent.click(screen.getByRole('button', { name: 'Späť' }));
+    expect(appState.inClass).toBe(false);
+    expect(await screen.findByRole('heading', { name: 'Ahoj!' })).toBeTruthy();
+  });
+
   it('keeps a pending class link on leaving the class screen only when it is for the current class', async () => {
+    const realScreen = LAZY_SCREENS.class;
     LAZY_SCREENS.class = async () => ({ default: ClassScreenDouble });
     try {
       render(App);
@@ -87,7 +104,7 @@ describe('App', () => {
         await screen.findByRole('heading', { name: 'Ahoj!' });
       }
     } finally {
-      delete LAZY_SCREENS.class;
+      LAZY_SCREENS.class = realScreen;
     }
   });
 });

@@ -1,6 +1,7 @@
 // The backup file `lumor-zaloha` version 2: the family's profiles, rounds and shared settings.
 
 import { cleanRound } from '../engine/roundRecord';
+import { APP_VERSION } from './build';
 import { cleanProfile, type Profile } from './profiles';
 import type { Round } from './records';
 import type { RepositorySnapshot } from './repository';
@@ -8,7 +9,6 @@ import type { StoreEntry } from './storage';
 
 export const BACKUP_FORMAT = 'lumor-zaloha';
 export const BACKUP_VERSION = 2;
-export const APP_VERSION = '0.6.1';
 
 export interface BackupFile {
   format: typeof BACKUP_FORMAT;

@@ -15,8 +15,10 @@ function cleanItem(value: unknown): InboxItem | null {
   if (typeof value !== 'object' || value === null) return null;
   const { id, title, text, at } = value as Record<string, unknown>;
   if (typeof id !== 'string' || !id || typeof title !== 'string' || typeof text !== 'string') return null;
-  if (typeof at !== 'number' || !Number.isFinite(at)) return null;
-  return { id: id.slice(0, 80), title: title.slice(0, 120), text: text.slice(0, TEXT_MAX), at };
+  // Entries made elsewhere may carry the time as an ISO text.
+  const ms = typeof at === 'string' ? Date.parse(at) : at;
+  if (typeof ms !== 'number' || !Number.isFinite(ms)) return null;
+  return { id: id.slice(0, 80), title: title.slice(0, 120), text: text.slice(0, TEXT_MAX), at: ms };
 }
 
 export function cleanInbox(value: unknown): InboxItem[] {

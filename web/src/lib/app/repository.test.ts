@@ -58,10 +58,12 @@ describe.each([
 
   it('reads parent settings with their defaults and stores them clean', async () => {
     const repo = await make();
-    expect(await repo.parentSettings()).toEqual({ usageStats: false, contestSync: false });
-    await repo.saveParentSettings({ usageStats: true, contestSync: true, extra: 1 } as never);
-    expect(await repo.parentSettings()).toEqual({ usageStats: true, contestSync: true });
-    expect(await repo.rawStore.get('meta', 'parent')).toEqual({ usageStats: true, contestSync: true });
+    const reminder = { enabled: false, time: '17:00', days: [1, 2, 3, 4, 5], skipIfPracticed: true };
+    expect(await repo.parentSettings()).toEqual({ usageStats: false, contestSync: false, reminder });
+    await repo.saveParentSettings({ usageStats: true, contestSync: true, reminder: { enabled: true, days: [7, 7] }, extra: 1 } as never);
+    const saved = { usageStats: true, contestSync: true, reminder: { ...reminder, enabled: true, days: [7] } };
+    expect(await repo.parentSettings()).toEqual(saved);
+    expect(await repo.rawStore.get('meta', 'parent')).toEqual(saved);
   });
 
   it('restores a snapshot in place of the family data and keeps the device entries', async () => {

@@ -30,6 +30,8 @@ type LazyScreens = { [K in LazyScreenName]?: () => Promise<{ default: Component<
 
 export const LAZY_SCREENS: LazyScreens = {
   parent: () => import('./ParentPanel.svelte'),
+  teacher: () => import('../classroom/ClassTeacher.svelte'),
+  class: () => import('../classroom/ClassStudent.svelte'),
 };
 
 export function hasScreen(name: LazyScreenName): boolean {

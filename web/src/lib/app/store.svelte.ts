@@ -10,6 +10,31 @@ import { Repository } from './repository';
 import type { ScreenName } from './screens';
 import { MEMORY_NOTICE, memoryBackend, openStorage, type OpenedStorage } from './storage';
 import { isUlid, ulid } from './ulid';
+import type { Nickname } from './nicknames';
+import { ClassClient } from '../online/classClient';
+import type { HomeworkItem } from '../online/homework';
+import { ServerApi } from '../online/serverApi';
+import type { SignInPurpose, SignInReturn } from '../online/signIn';
+import { updateInboxItem } from '../online/updateNotice';
+import { cleanTeacherClass, TEACHER_CLASS_META_KEY, type TeacherClass } from '../teacher/teacherClass';
+import { childDayStatus } from '../engine/dailyLimit';
+import { APP_VERSION, RELEASE_DATE } from './build';
+import { appInUse, currentReminderDelivery, scheduleReminders, showReminder } from '../platform/reminderNotices';
+import {
+  localDateKey,
+  normalizeReminder,
+  reminderClosesDay,
+  reminderDecision,
+  reminderTimes,
+  type ChildStatus,
+  type ReminderSettings,
+} from '../platform/reminders';
+import { checkForUpdate } from '../platform/updateCheck';
+import { currentlyMetered, isUpdateBusy, shouldAutoDownload, shouldInstallOnClose } from '../platform/updateDecisions';
+import { downloadUpdate, installUpdate, onDownloadState, type DownloadState } from '../platform/updateDownload';
+import { closeNow, onInstallOnClose, readInstallInfo, setInstallOnClose } from '../platform/updateHost';
+import { updateNotice, updatePlatform, type UpdateNotice } from '../platform/updateOffer';
+import { readInstallFailed, readUpdatePrefs, sameVersion, saveUpdatePrefs, writeInstallFailed, type UpdatePrefs } from '../platform/updatePrefs';
 
 export interface ClassLink {
   code: string;
@@ -19,12 +44,19 @@ export interface ClassLink {
 export interface ClassMembership {
   code: string;
   className: string;
+  nickname?: Nickname;
+  /** Linked to a school account. */
+  microsoft?: true;
 }
 
 /** Class settings that a live lesson lays over the child's own. */
 export interface ClassroomLayer {
-  classId: string;
+  classId?: string;
   settings: SettingsMap;
+}
+
+export interface ServiceToggles {
+  analytics: boolean;
 }
 
 export type AdultTheme = 'light' | 'dark';
@@ -37,6 +69,9 @@ const USAGE_KEY = 'usage:counts';
 const LAST_BACKUP_KEY = 'backup:lastAt';
 const THEME_KEY = 'lumor:adultTheme';
 const EVENT_NAME = /^[a-z0-9][a-z0-9:-]{0,59}$/;
+const REMINDER_DAY_KEY = 'reminder:lastDay';
+const REMINDER_TICK_MS = 60_000;
+const BACKUP_WAIT_MS = 3000;
 
 type UsageCounts = Record<string, number>;
 
@@ -65,9 +100,31 @@ export class AppState {
   classLink = $state.raw<ClassLink | null>(null);
   membership = $state.raw<ClassMembership | null>(null);
   classroomLayer = $state.raw<ClassroomLayer | null>(null);
+  /** The open child's homework not yet done. */
+  openHomework = $state.raw<HomeworkItem[]>([]);
+  /** No school sign-in configuration ships with this build. */
+  msOn = $state(false);
+  msReturn = $state.raw<SignInReturn | null>(null);
+  /** Feature switches of the web service; on until the service says otherwise. */
+  toggles = $state.raw<ServiceToggles>({ analytics: true });
+  readonly api = new ServerApi();
+  readonly homework = new ClassClient(this.api, () => this.repo?.rawStore);
   adultTheme = $state<AdultTheme>(readLocal(THEME_KEY) === 'dark' ? 'dark' : 'light');
   parent = $state.raw<ParentSettings>(DEFAULT_PARENT_SETTINGS);
   inbox = $state.raw<InboxItem[]>([]);
+  updatePrefs = $state.raw<UpdatePrefs>({ check: true, installOnClose: true });
+  /** The background download of a new version. */
+  updateBg = $state<DownloadState>('idle');
+  /** A machine policy manages updates. */
+  updateManaged = $state(false);
+  /** The last install on close failed while this version ran. */
+  updateNeedsConfirm = $state(false);
+  updateCheckedAt = $state(0);
+  /** What the adult panel says about a newer version. */
+  updateOffer = $state.raw<UpdateNotice>({ kind: 'none' });
+  reminder = $state.raw<ReminderSettings>(normalizeReminder(null));
+  reminderTimer: ReturnType<typeof setInterval> | undefined;
+  private reminderPlanning = false;
 
   // Read-modify-write steps on "meta" run one after another.
   private writes: Promise<unknown> = Promise.resolve();
@@ -87,7 +144,26 @@ export class AppState {
     }
     this.repo = repo;
     this.storageNotice = notice;
+    this.reloadHomework();
+    this.reminder = normalizeReminder(this.parent.reminder);
+    this.startReminder();
+    try {
+      await this.startAutoUpdate();
+    } catch {
+      // An updater that cannot start must not keep the app from starting.
+    }
     this.ready = true;
+    this.startBackgroundSteps();
+  }
+
+  private startBackgroundSteps(): void {
+    const run = () => {
+      this.checkUpdateInbox().catch(() => {
+        // tried again at the next start or when the network is back
+      });
+    };
+    run();
+    if (typeof window !== 'undefined') window.addEventListener('online', run);
   }
 
   private async load(repo: Repository): Promise<void> {
@@ -114,6 +190,12 @@ export class AppState {
     const openId = this.profile?.id;
     this.profiles = profiles;
     this.profile = profiles.find((p) => p.id === openId) ?? profiles[0] ?? null;
+    this.reloadHomework();
+  }
+
+  // The class screen reads the stored membership; the service is asked in the background.
+  private reloadHomework(): void {
+    if (this.repo) void this.loadHomework().catch(() => {});
   }
 
   /** Saves a whole profile and reloads the profiles. */
@@ -128,6 +210,29 @@ export class AppState {
     const next = { ...this.parent, ...change };
     await repo.saveParentSettings(next);
     this.parent = next;
+  }
+
+  /** Reloads the open child's class membership and open homework from the class client. */
+  async loadHomework(): Promise<void> {
+    const profileId = this.profile?.id;
+    if (!profileId) return;
+    const membership = await this.homework.membership(profileId);
+    if (this.profile?.id !== profileId) return;
+    this.membership = membership;
+    const open = membership ? await this.homework.openHomework(profileId) : [];
+    if (this.profile?.id !== profileId) return;
+    this.openHomework = open;
+  }
+
+  /** Starts a school-account sign-in; an error code, or null once the page is on its way. */
+  async startMicrosoft(_purpose: SignInPurpose, _options: { profileId: string }): Promise<string | null> {
+    return 'failed';
+  }
+
+  /** The teacher class selected on this device, or null. */
+  async selectedTeacherClass(): Promise<TeacherClass | null> {
+    const repo = this.repo;
+    return repo ? cleanTeacherClass(await repo.rawStore.get('meta', TEACHER_CLASS_META_KEY)) : null;
   }
 
   setAdultTheme(theme: AdultTheme): void {
@@ -180,8 +285,131 @@ export class AppState {
     const repo = this.requireRepo();
     await repo.restore(backup);
     this.parent = await repo.parentSettings();
+    this.reminder = normalizeReminder(this.parent.reminder);
     this.inbox = cleanInbox(await repo.rawStore.get('meta', INBOX_META_KEY));
     await this.loadProfiles(repo);
+  }
+
+  startReminder(): void {
+    if (typeof window === 'undefined' || this.reminderTimer !== undefined || this.reminderPlanning) return;
+    const delivery = currentReminderDelivery();
+    if (delivery === 'system') {
+      this.reminderPlanning = true;
+      const plan = () => void this.planReminder().catch(() => {});
+      plan();
+      document.addEventListener('visibilitychange', () => {
+        if (document.visibilityState === 'hidden') plan();
+      });
+    } else if (delivery === 'running' || delivery === 'open') {
+      this.reminderTimer = setInterval(() => void this.reminderTick().catch(() => {}), REMINDER_TICK_MS);
+    }
+  }
+
+  async reminderTick(now: Date = new Date()): Promise<void> {
+    const repo = this.repo;
+    if (!repo || !this.reminder.enabled) return;
+    const lastDay = await this.reminderLastDay(repo);
+    const inUse = appInUse();
+    // One child who can practise is a cheap stand-in; the real statuses are read only when needed.
+    let decision = reminderDecision(this.reminder, now, lastDay, inUse, [{ limitReached: false, practiced: false }]);
+    if (decision === 'show') decision = reminderDecision(this.reminder, now, lastDay, inUse, await this.kidsToday(now));
+    if (decision === 'show') await showReminder();
+    if (reminderClosesDay(decision)) await repo.rawStore.put('meta', REMINDER_DAY_KEY, localDateKey(now));
+  }
+
+  async planReminder(): Promise<void> {
+    const repo = this.repo;
+    if (!repo || currentReminderDelivery() !== 'system') return;
+    const lastDay = await this.reminderLastDay(repo);
+    const now = new Date();
+    const kids = this.reminder.enabled ? await this.kidsToday(now) : [];
+    await scheduleReminders(reminderTimes(this.reminder, now, lastDay, kids));
+  }
+
+  async setReminder(settings: ReminderSettings): Promise<void> {
+    this.reminder = normalizeReminder(settings);
+    await this.setParentSettings({ reminder: { ...this.reminder, days: [...this.reminder.days] } });
+    await this.planReminder();
+  }
+
+  /** Each child's day so far, in profile order. */
+  async kidsToday(now: Date = new Date()): Promise<ChildStatus[]> {
+    const rounds = (await this.repo?.rounds()) ?? [];
+    return this.profiles.map((profile) => childDayStatus(profile, rounds, now));
+  }
+
+  private async reminderLastDay(repo: Repository): Promise<string | null> {
+    const stored = await repo.rawStore.get('meta', REMINDER_DAY_KEY);
+    return typeof stored === 'string' ? stored : null;
+  }
+
+  async startAutoUpdate(): Promise<void> {
+    const meta = this.requireRepo().rawStore;
+    this.updatePrefs = await readUpdatePrefs(meta);
+    const failed = await readInstallFailed(meta);
+    this.updateNeedsConfirm = sameVersion(failed, APP_VERSION);
+    // A different version means an update did happen since.
+    if (failed !== null && !this.updateNeedsConfirm) await writeInstallFailed(meta, null);
+    onDownloadState((state) => {
+      this.updateBg = state;
+    });
+    if (typeof window !== 'undefined') {
+      $effect.root(() => {
+        $effect(() => {
+          const busy = isUpdateBusy(this.screen.name, this.exerciseKey, this.inClass);
+          void setInstallOnClose(shouldInstallOnClose(this.updateBg, this.updatePrefs, this.updateManaged, busy));
+        });
+      });
+    }
+    try {
+      await onInstallOnClose(() => void this.installOnClose().catch(() => {}));
+    } catch {
+      // Without the subscription the window simply closes as usual.
+    }
+  }
+
+  async checkUpdateInbox(): Promise<void> {
+    const meta = this.requireRepo().rawStore;
+    const platform = updatePlatform();
+    const [info, install] = await Promise.all([checkForUpdate(meta, platform), readInstallInfo()]);
+    const notice = updateNotice(APP_VERSION, platform, info, install, RELEASE_DATE, new Date());
+    this.updateOffer = notice;
+    const item = updateInboxItem(notice);
+    if (item) await this.addInbox([item]);
+    this.updateManaged = install?.managed ?? false;
+    const online = typeof navigator === 'undefined' || navigator.onLine !== false;
+    if (shouldAutoDownload(this.updatePrefs, this.updateManaged, notice, this.updateBg, online, currentlyMetered())) {
+      void downloadUpdate();
+    }
+  }
+
+  /** The host held back a close request because a downloaded update waits. */
+  async installOnClose(): Promise<void> {
+    const busy = isUpdateBusy(this.screen.name, this.exerciseKey, this.inClass);
+    if (!busy && shouldInstallOnClose(this.updateBg, this.updatePrefs, this.updateManaged, busy)) {
+      await Promise.race([
+        this.backupNow({ leaving: true }).catch(() => false),
+        new Promise((resolve) => setTimeout(resolve, BACKUP_WAIT_MS)),
+      ]);
+      // The installer ends the app itself.
+      if ((await installUpdate(false)) === 'installing') return;
+      if (this.repo) await writeInstallFailed(this.repo.rawStore, APP_VERSION).catch(() => {});
+    }
+    // The user asked to close the window.
+    await closeNow();
+  }
+
+  async setUpdatePrefs(prefs: UpdatePrefs): Promise<void> {
+    this.updatePrefs = { ...prefs };
+    await saveUpdatePrefs(this.requireRepo().rawStore, prefs);
+    if (prefs.check && prefs.installOnClose) await this.checkUpdateInbox().catch(() => {});
+    this.updateCheckedAt = Date.now();
+  }
+
+  async checkUpdateNow(): Promise<void> {
+    await checkForUpdate(this.requireRepo().rawStore, updatePlatform(), new Date(), true);
+    await this.checkUpdateInbox().catch(() => {});
+    this.updateCheckedAt = Date.now();
   }
 
   private requireRepo(): Repository {

@@ -29,6 +29,16 @@ describe('AppState.init', () => {
     expect(again.profiles).toEqual([child]);
   });
 
+  it('brings back the open child\'s class membership that an earlier start stored', async () => {
+    const backend = memoryBackend();
+    const first = await started(backend);
+    const membership = { code: 'ABCDEF', className: '2.A' };
+    await first.repo!.rawStore.put('meta', `device:classMembership:${first.profile!.id}`, { membership, token: 'T'.repeat(20) });
+
+    const again = await started(backend);
+    await vi.waitFor(() => expect(again.membership).toEqual(membership));
+  });
+
   it('goes on in memory, with the notice, when the database cannot be read', async () => {
     const broken: StorageBackend = { ...memoryBackend(), get: () => Promise.reject(new Error('disk')) };
     const state = await started(broken);

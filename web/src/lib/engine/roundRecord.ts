@@ -9,6 +9,12 @@ export interface RoundContext {
   occurredAt: Date;
 }
 
+/** The counts of a played round, as both its stored record and the pupil's report carry them. */
+export function roundCounts(result: RoundResult) {
+  const { tasks, first, retry, wrong, percent, grade, durationMs } = result;
+  return { tasks, first, retry, wrong, percent, grade, durationMs };
+}
+
 /** The stored record of a round the child played to its end on this device. */
 export function roundFromResult(result: RoundResult, context: RoundContext): Round {
   const round: Round = {
@@ -16,13 +22,7 @@ export function roundFromResult(result: RoundResult, context: RoundContext): Rou
     profileId: context.profileId,
     deviceId: context.deviceId,
     exerciseKey: context.exerciseKey,
-    tasks: result.tasks,
-    first: result.first,
-    retry: result.retry,
-    wrong: result.wrong,
-    percent: result.percent,
-    grade: result.grade,
-    durationMs: result.durationMs,
+    ...roundCounts(result),
     effort: roundEffort(result.tasks, true),
     occurredAt: context.occurredAt.toISOString(),
   };

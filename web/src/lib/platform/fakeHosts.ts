@@ -1,9 +1,11 @@
 // Test doubles of the desktop bridge and the mobile shell's bridge, installed on `window` as the
 // real hosts do. Used by the platform tests only.
 
+import { vi } from 'vitest';
 import type { HostEvent, Unlisten } from './bridgeApi';
 import { DESKTOP_BRIDGE_KEY } from './desktopBridgeKey';
 import { MOBILE_BRIDGE_KEY, type MobileBridge } from './mobileBridge';
+import { LOCAL_NOTIFICATIONS_PLUGIN, type LocalNotifications } from './reminderNotices';
 
 export interface HostCall {
   cmd: string;
@@ -62,4 +64,38 @@ export function removeHosts(): void {
 
 function setGlobal(key: string, value: unknown): void {
   (window as unknown as Record<string, unknown>)[key] = value;
+}
+
+export interface ShownNotification {
+  title: string;
+  options: NotificationOptions | undefined;
+}
+
+/** The page's notifications with the given permission; `answer` is what asking for it gives. */
+export function installWebNotifications(permission: NotificationPermission, answer: NotificationPermission = permission) {
+  const shown: ShownNotification[] = [];
+  const FakeNotification = class {
+    static permission = permission;
+    static requestPermission = vi.fn(async () => answer);
+    constructor(title: string, options?: NotificationOptions) {
+      shown.push({ title, options });
+    }
+  };
+  vi.stubGlobal('Notification', FakeNotification);
+  return { shown, request: FakeNotification.requestPermission };
+}
+
+/** An Android shell whose local notifications have the given display permission. */
+export function installMobileNotifications(display: string, options: { failChannel?: boolean } = {}) {
+  const plugin = {
+    checkPermissions: vi.fn(async () => ({ display })),
+    requestPermissions: vi.fn(async () => ({ display })),
+    createChannel: vi.fn(async () => {
+      if (options.failChannel) throw new Error('no channels');
+    }),
+    schedule: vi.fn(async (_options: { notifications: Array<{ id: number; schedule?: { at: Date } }> }) => ({})),
+    cancel: vi.fn(async () => {}),
+  } satisfies LocalNotifications;
+  installMobileShell({ isNativePlatform: () => true, getPlatform: () => 'android', Plugins: { [LOCAL_NOTIFICATIONS_PLUGIN]: plugin } });
+  return plugin;
 }

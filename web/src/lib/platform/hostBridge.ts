@@ -48,7 +48,8 @@ export async function invokeHost<T = unknown>(cmd: string, args?: Record<string,
   return (await bridgeApi()).invoke<T>(cmd, args);
 }
 
-async function listenHost<T>(event: string, handler: (event: HostEvent<T>) => void): Promise<Unlisten> {
+/** Subscribes to a desktop host event; rejects when there is no bridge. */
+export async function listenHost<T>(event: string, handler: (event: HostEvent<T>) => void): Promise<Unlisten> {
   return (await bridgeApi()).listen<T>(event, handler);
 }
 
