@@ -16,7 +16,11 @@ const CHROMIUM = process.env.CHROMIUM_PATH ?? '/usr/bin/chromium';
 const runningAsRoot = process.getuid?.() === 0;
 const STYLE_NONCE = '__LUMOR_STYLE_NONCE__';
 // No inline scripts and no style attributes: only the nonce'd style element and our own files.
-const CSP = `default-src 'self'; script-src 'self'; style-src 'self' 'nonce-${STYLE_NONCE}'; img-src 'self' data:; object-src 'none'`;
+// The web service and the product site as a closed loopback port: what the page asks of them fails at
+// once, and nothing leaves this machine.
+const CLOSED_ORIGIN = 'https://127.0.0.1:1';
+const CSP = `default-src 'self'; script-src 'self'; style-src 'self' 'nonce-${STYLE_NONCE}'; img-src 'self' data:; connect-src 'self' ${CLOSED_ORIGIN}; object-src 'none'`;
+const NOT_DESKTOP = 'Sieťový režim sa spúšťa vo Windows aplikácii Lumor na počítači učiteľa.';
 const MEMORY_NOTICE =
   'Lumor tu nemôže ukladať údaje natrvalo, a tak sa pokrok po zatvorení stratí. Zálohu si uložíte v časti Pre rodičov.';
 
@@ -27,6 +31,8 @@ let appUrl: string;
 
 beforeAll(async () => {
   outDir = await mkdtemp(join(tmpdir(), 'lumor-e2e-'));
+  process.env.VITE_LUMOR_API_ORIGIN = CLOSED_ORIGIN;
+  process.env.VITE_LUMOR_SITE_ORIGIN = CLOSED_ORIGIN;
   await build({ root: WEB_ROOT, logLevel: 'error', build: { outDir, emptyOutDir: true } });
   server = await preview({
     root: WEB_ROOT,
@@ -102,8 +108,6 @@ describe('the built app in a browser', () => {
       await page.getByRole('heading', { name: 'Pre rodičov' }).waitFor();
       await panelChunk;
       expect(page.url()).toMatch(/#\/rodic$/);
-      expect(await page.getByRole('button', { name: 'Učebňa v sieti' }).isDisabled()).toBe(true);
-
       const [download] = await Promise.all([
         page.waitForEvent('download'),
         page.getByRole('button', { name: 'Uložiť zálohu' }).click(),
@@ -114,6 +118,13 @@ describe('the built app in a browser', () => {
       expect(file.profiles.map((p: { name: string }) => p.name)).toEqual(['Dieťa']);
       expect(JSON.stringify(file)).not.toContain('2580');
       await page.getByText('Záloha je uložená.').waitFor();
+
+      // The room runs only on the teacher's desktop host; in a browser its screen says so.
+      const teacherChunk = page.waitForRequest(/\/assets\/ClassTeacher-[^/]+\.js$/);
+      await page.getByRole('button', { name: 'Učebňa v sieti' }).click();
+      await teacherChunk;
+      await page.getByText(NOT_DESKTOP).waitFor();
+      expect(page.url()).toMatch(/#\/ucebna$/);
       expect(violations).toEqual([]);
     } finally {
       await context.close();

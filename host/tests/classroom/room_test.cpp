@@ -1,7 +1,9 @@
 // The room driven by real WebSocket clients on 127.0.0.1.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 #include "classroom/client_connection.hpp"
 #include "room_harness.hpp"
@@ -267,12 +269,24 @@ TEST_F(Room, RacingStoreStopsTheRoomStoredBefore) {
 class TakenPorts : public Room {
  protected:
   void take(std::uint16_t first, std::uint16_t last) {
-    for (unsigned port = first; port <= last; ++port) {
-      auto& blocker = blockers.emplace_back(blocker_io);
-      blocker.open(tcp::v4());
-      blocker.set_option(asio::socket_base::reuse_address(true));  // earlier tests' TIME_WAIT
-      blocker.bind(tcp::endpoint(asio::ip::address_v4::any(), static_cast<std::uint16_t>(port)));
-      blocker.listen();
+    for (unsigned port = first; port <= last; ++port) take(static_cast<std::uint16_t>(port));
+  }
+  // The previous test's process may still be giving its ports back (wine releases them late).
+  void take(std::uint16_t port) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (;;) {
+      tcp::acceptor blocker(blocker_io);
+      error_code error;
+      blocker.open(tcp::v4(), error);
+      if (!error) blocker.set_option(asio::socket_base::reuse_address(true), error);  // earlier tests' TIME_WAIT
+      if (!error) blocker.bind(tcp::endpoint(asio::ip::address_v4::any(), port), error);
+      if (!error) blocker.listen(asio::socket_base::max_listen_connections, error);
+      if (!error) {
+        blockers.push_back(std::move(blocker));
+        return;
+      }
+      if (std::chrono::steady_clock::now() > deadline) throw boost::system::system_error(error, "bind");
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
   }
   asio::io_context blocker_io;

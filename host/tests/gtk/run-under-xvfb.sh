@@ -52,4 +52,7 @@ until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
   sleep 0.05
 done
 
-"$@"
+# The product's pages reach for its web origins (update check, service notices): in a network
+# namespace of its own, with only loopback up, nothing the command starts can leave this machine.
+# The X server stays outside; its clients reach it through its socket file.
+unshare --net sh -c 'ip link set lo up && exec "$0" "$@"' "$@"
