@@ -20,4 +20,15 @@ describe('reminder section of the adult panel', () => {
     expect(screen.getByText('Pripomienka Po, Ut, St, Št, Pi, So o 17:00, najviac raz za deň.')).toBeTruthy();
     expect(appState.parent.reminder.days).toEqual([1, 2, 3, 4, 5, 6]);
   });
+
+  it('without notifications cannot switch the reminder on, but can switch off one that came with a backup', async () => {
+    render(ReminderSection);
+    const toggle = () => screen.getByLabelText('Pripomenúť cvičenie') as HTMLInputElement;
+    expect(toggle().disabled).toBe(true);
+    await appState.setReminder({ ...appState.reminder, enabled: true });
+    await waitFor(() => expect(toggle().disabled).toBe(false));
+    await fireEvent.click(toggle());
+    await waitFor(() => expect(appState.reminder.enabled).toBe(false));
+    expect(toggle().disabled).toBe(true);
+  });
 });

@@ -288,6 +288,7 @@ export class AppState {
     this.reminder = normalizeReminder(this.parent.reminder);
     this.inbox = cleanInbox(await repo.rawStore.get('meta', INBOX_META_KEY));
     await this.loadProfiles(repo);
+    await this.planReminder().catch(() => {});
   }
 
   startReminder(): void {

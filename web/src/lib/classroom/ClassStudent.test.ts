@@ -142,6 +142,10 @@ describe('ClassStudent: the lesson flow', () => {
 
     await teacher(ASSIGN);
     expect(screen.getByText('Správne!')).toBeTruthy();
+    // "choice" plays the same core round, yet a change of the assigned tier still starts it anew
+    await teacher({ ...ASSIGN, tier: 'choice' });
+    expect(screen.queryByText('Správne!')).toBeNull();
+    await answer(tasks[0].answer);
     await teacher({ ...ASSIGN, tier: 'extended' });
     expect(screen.queryByText('Správne!')).toBeNull();
     await teacher(ASSIGN);

@@ -100,6 +100,22 @@ describe('ClassTeacher opening', () => {
     expect(nick).toEqual({ adjective: expect.any(Number), animal: expect.any(Number) });
   });
 
+  it('while the room is starting shows only the header and the pending code', async () => {
+    let started: (address: { ip: string; port: number }) => void = () => {};
+    startAnswer = () => new Promise((resolve) => (started = resolve));
+    desktop();
+    render(ClassTeacher, { onclose: vi.fn() });
+    await waitFor(() => expect(host.log).toContain('classroom_start'));
+    expect(screen.getByText('…')).toBeTruthy();
+    expect(screen.queryByLabelText('Trieda')).toBeNull();
+    expect(screen.queryByRole('button', { name: 'Ukončiť hodinu' })).toBeNull();
+    expect(screen.queryByText(/Zatiaľ nie je pripojený žiadny žiak/)).toBeNull();
+
+    started({ ip: IP, port: PORT });
+    expect(await screen.findByText(CODE)).toBeTruthy();
+    expect(screen.getByLabelText('Trieda')).toBeTruthy();
+  });
+
   it.each([
     ['a public address', () => ({ ip: '8.8.4.4', port: PORT }), 'Počítač nie je v lokálnej sieti učebne (nenašla sa súkromná IP adresa).'],
     ['all room ports taken', () => { throw new Error('Všetky porty učebne sú obsadené'); }, 'Všetky porty učebne sú obsadené'],
@@ -175,6 +191,21 @@ describe('ClassTeacher lesson', () => {
     await fireEvent.click(button('Okná zamknuté'));
     expect(sent('pause').at(-1)).toEqual({ to: null, t: 'pause', on: false });
     expect(sent('focus').at(-1)).toEqual({ to: null, t: 'focus', on: false });
+  });
+
+  it('tells how often a pupil left Lumora, but not before the pupil has left once', async () => {
+    await open();
+    pupil(hello('s1', 'Anna'));
+    await screen.findByText('Anna');
+    pupil(frame('s1', { t: 'away', ms: 4000 }));
+    pupil(frame('s1', { t: 'progress', exerciseKey: 'scitanie-do-20', done: 1, total: 10, first: 1 }));
+    await screen.findByText('1/10');
+    expect(screen.queryByTitle('Koľkokrát žiak odišiel z okna Lumora')).toBeNull();
+
+    pupil(frame('s1', { t: 'away', ms: 0 }));
+    expect(await screen.findByText('práve mimo Lumora')).toBeTruthy();
+    pupil(frame('s1', { t: 'away', ms: 30_000 }));
+    expect(await screen.findByText('mimo 1× · 34 s')).toBeTruthy();
   });
 
   it('adds five minutes only to an assignment with a time limit', async () => {
@@ -359,6 +390,17 @@ describe('ClassTeacher saved lesson', () => {
     expect(screen.queryByText('Anna')).toBeNull();
     expect(screen.queryByText(/^Obnovená hodina/)).toBeNull();
     await waitFor(async () => expect(await meta().get('meta', LAST_LESSON_KEY)).toBeUndefined());
+  });
+
+  it('brings a new pupil into a restored paused assignment', async () => {
+    const cls = { ...savedLesson(), assignment: { t: 'assign' as const, exerciseKey: 'scitanie-do-20', count: 10, seed: 77, minutes: null }, paused: true };
+    await meta().put('meta', LAST_LESSON_KEY, { savedAt: Date.now() - HOUR, cls, className: '3.B' });
+    await open();
+    pupil(hello('s1', 'Boris', [3, 4]));
+    await screen.findByText('Boris');
+    expect(sent().filter(({ to }) => to === 's1').map(({ t }) => t)).toEqual(['welcome', 'assign', 'pause']);
+    expect(sent('assign')[0]).toMatchObject({ seed: 77 });
+    expect(sent('welcome')[0]).toMatchObject({ className: '3.B' });
   });
 
   it('ignores, and keeps, a lesson saved 4 h 1 min ago', async () => {

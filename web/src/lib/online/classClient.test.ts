@@ -52,6 +52,8 @@ describe('ClassClient', () => {
       [{ body: { className: '2.A' } }, { ok: true, target: 'triedy 2.A' }],
       [{ status: 404, body: { error: 'not-found' } }, { ok: false, error: classErrorText('not-found') }],
       [null, { ok: false, error: classErrorText('offline') }],
+      // an error code that happens to name a built-in property is still an unknown code
+      [{ status: 400, body: { error: 'constructor' } }, { ok: false, error: classErrorText('failed') }],
     ];
     for (const [answer, expected] of cases) {
       const { client } = setup({ '/classes/check': answer });

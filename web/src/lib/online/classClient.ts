@@ -35,7 +35,7 @@ const FAILED_TEXT = 'Pripojenie k triede sa nepodarilo. Skús to znova.';
 const SAVE_FAILED_TEXT = 'Triedu sa nepodarilo uložiť v tomto zariadení. Skús to znova.';
 
 export function classErrorText(code: string): string {
-  return ERROR_TEXTS[code] ?? FAILED_TEXT;
+  return Object.hasOwn(ERROR_TEXTS, code) ? ERROR_TEXTS[code] : FAILED_TEXT;
 }
 
 function text(value: unknown): string | null {
