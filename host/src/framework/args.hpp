@@ -15,12 +15,25 @@ inline std::string missing_key_text(const std::string& command, std::string_view
   return "command " + command + " missing required key " + std::string(key);
 }
 
-// A required argument; on failure the call is rejected and nothing is returned.
+// A record given with one of its keys twice is unreadable: which of the two was meant is unknown.
+// The arguments' own top level is a plain map, where the last value counts.
+inline std::optional<std::string> repeated_key_text(const Invoke& call, const char* key) {
+  const auto inside = repeated_keys_under(call.repeated_keys, Json::json_pointer() / std::string(key));
+  if (inside.empty()) return std::nullopt;
+  return "duplicate field `" + inside.front().key + "`";
+}
+
+// A required argument; on failure the call is rejected and nothing is returned. A null is
+// a value of the wrong type, not a missing key.
 template <class T>
 std::optional<T> required_arg(Invoke& call, const char* key) {
   auto it = call.args.find(key);
-  if (it == call.args.end() || it->is_null()) {
+  if (it == call.args.end()) {
     call.responder.reject(invalid_args_text(call.command, key, missing_key_text(call.command, key)));
+    return std::nullopt;
+  }
+  if (auto repeated = repeated_key_text(call, key)) {
+    call.responder.reject(invalid_args_text(call.command, key, *repeated));
     return std::nullopt;
   }
   try {
@@ -36,6 +49,11 @@ template <class T>
 std::optional<T> optional_arg(Invoke& call, const char* key, bool& ok) {
   auto it = call.args.find(key);
   if (it == call.args.end() || it->is_null()) return std::nullopt;
+  if (auto repeated = repeated_key_text(call, key)) {
+    call.responder.reject(invalid_args_text(call.command, key, *repeated));
+    ok = false;
+    return std::nullopt;
+  }
   try {
     return it->template get<T>();
   } catch (const std::exception& e) {

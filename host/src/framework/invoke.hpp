@@ -4,9 +4,11 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "framework/app.hpp"
 #include "framework/json.hpp"
+#include "framework/page_message.hpp"
 
 namespace lumor::fw {
 
@@ -42,6 +44,8 @@ struct Invoke {
   std::shared_ptr<Webview> webview;
   AppHandle app;
   Responder responder;
+  // Objects inside `args` in which the page's text gave a key twice (pointers relative to `args`).
+  std::vector<RepeatedKey> repeated_keys;
 };
 
 }  // namespace lumor::fw

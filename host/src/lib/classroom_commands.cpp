@@ -34,9 +34,11 @@ void classroom_send(fw::Invoke& call) {
 
 void classroom_announce(fw::Invoke& call) {
   auto info = call.args.find("info");
-  if (info == call.args.end() || info->is_null())
+  if (info == call.args.end())
     return call.responder.reject(
         fw::invalid_args_text(call.command, "info", fw::missing_key_text(call.command, "info")));
+  if (auto repeated = fw::repeated_key_text(call, "info"))
+    return call.responder.reject(fw::invalid_args_text(call.command, "info", *repeated));
   auto read = discovery::read_announce_info(*info);
   if (!read) return call.responder.reject(fw::invalid_args_text(call.command, "info", read.error()));
   auto announced =

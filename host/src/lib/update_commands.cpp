@@ -24,6 +24,7 @@ constexpr const char* target_arch = "unknown";
 
 }  // namespace
 
+// PlatformInfo: {"os":…,"arch":…,"version":…}
 void platform_info(fw::Invoke& call) {
   call.responder.resolve(
       Json{{"os", target_os}, {"arch", target_arch}, {"version", call.app.config().identity.version}});

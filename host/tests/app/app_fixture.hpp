@@ -56,14 +56,23 @@ class AppFixture : public ::testing::Test {
     return *answer;
   }
 
+  // The arguments as the page's text gives them, where a key may come twice; waits for the answer.
+  Answer call_text(const std::string& command, std::string_view args_text) {
+    auto message = fw::parse_page_message(args_text);
+    auto answer = start(command, std::move(message.value), std::move(message.repeated_keys));
+    return wait(answer);
+  }
+
   // Starts a call from the page of the window "main"; the answer may come from another thread.
-  std::future<Answer> start(const std::string& command, Json args = Json::object()) {
+  std::future<Answer> start(const std::string& command, Json args = Json::object(),
+                            std::vector<fw::RepeatedKey> repeated_keys = {}) {
     auto answer = std::make_shared<std::promise<Answer>>();
     auto future = answer->get_future();
     handle().core().handle_invoke(fw::Invoke{command, std::move(args), webview(), handle(),
                                              fw::Responder([answer](bool resolved, Json value) {
                                                answer->set_value(Answer{resolved, std::move(value)});
-                                             })});
+                                             }),
+                                             std::move(repeated_keys)});
     return future;
   }
 

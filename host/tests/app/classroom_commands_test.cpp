@@ -30,6 +30,26 @@ TEST_F(ClassroomCommands, SendDecodesItsArgumentsInOrder) {
             "invalid args `data` for command `classroom_send`: command classroom_send missing required key data");
 }
 
+TEST_F(ClassroomCommands, AnnounceReadsARecordWithAKeyGivenTwiceAsUnreadable) {
+  const std::string refused = "invalid args `info` for command `classroom_announce`: duplicate field ";
+  struct Case {
+    const char* args;
+    std::string answer;
+  };
+  const Case cases[] = {
+      {R"({"info":{"name":"2.A","name":"3.B","code":"R2M022G0"}})", refused + "`name`"},
+      {R"({"info":{"name":"2.A","teacherNick":{"adjective":1,"adjective":2,"animal":3},"code":"R2M022G0"}})",
+       refused + "`adjective`"},
+      // The arguments themselves are a plain map: the last value counts, and the call goes on.
+      {R"({"info":{"name":"2.A","code":"R2M022G0"},"info":{"name":"3.B","code":"R2M022G0"}})", "Učebňa nebeží."},
+  };
+  for (const auto& c : cases) {
+    auto answer = call_text("classroom_announce", c.args);
+    EXPECT_FALSE(answer.resolved) << c.args;
+    EXPECT_EQ(answer.value, c.answer) << c.args;
+  }
+}
+
 TEST_F(ClassroomCommands, StartRunsAsATaskAndAnswersWithTheRoom) {
   auto answer = std::make_shared<std::promise<Answer>>();
   auto future = answer->get_future();

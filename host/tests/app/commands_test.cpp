@@ -27,6 +27,16 @@ TEST_F(Commands, FocusLockWithoutArgumentsIsRefusedAndLeavesTheFlag) {
   EXPECT_TRUE(window().log.empty());
 }
 
+TEST_F(Commands, ANullForARequiredArgumentIsAWrongTypeNotAMissingKey) {
+  const auto refused = call("focus_lock", {{"on", nullptr}});
+  ASSERT_TRUE(refused && !refused->resolved);
+  const auto text = refused->value.get<std::string>();
+  EXPECT_TRUE(text.starts_with("invalid args `on` for command `focus_lock`: ")) << text;
+  EXPECT_EQ(text.find("missing required key"), std::string::npos) << text;
+  EXPECT_FALSE(FOCUS_LOCKED.load());
+  EXPECT_TRUE(window().log.empty());
+}
+
 TEST_F(Commands, FocusLockRunsItsStepsInOrder) {
   window().minimized = true;
   expect_answer(call("focus_lock", {{"on", true}}), resolved(nullptr));

@@ -18,6 +18,15 @@ struct Case {
   bool armed_after;
 };
 
+// Readable and the same in every build (the default would print the bytes), e.g. "Locked_Armed_Close".
+std::string case_name(const Case& c) {
+  const char* happening = c.happening == Happening::close        ? "Close"
+                          : c.happening == Happening::focus_lost ? "FocusLost"
+                                                                 : "FocusGained";
+  return std::string(c.locked ? "Locked" : "Unlocked") + (c.armed ? "_Armed_" : "_Clear_") + happening;
+}
+void PrintTo(const Case& c, std::ostream* out) { *out << case_name(c); }
+
 class WindowEvents : public AppFixture, public ::testing::WithParamInterface<Case> {};
 
 TEST_P(WindowEvents, FollowTheLockAndTheInstallFlag) {
@@ -51,7 +60,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{false, false, H::focus_lost, false, {}, {}, false},
         Case{false, true, H::focus_lost, false, {}, {}, true},
         Case{false, false, H::close, false, {}, {}, false},
-        Case{false, true, H::close, true, {"update-install-on-close"}, {}, false}));
+        Case{false, true, H::close, true, {"update-install-on-close"}, {}, false}),
+    [](const ::testing::TestParamInfo<Case>& info) { return case_name(info.param); });
 
 TEST_F(WindowEvents, FailedWindowStepsDoNotStopTheOthers) {
   listen("focus-left", 1);

@@ -59,12 +59,13 @@ struct BridgeTarget {
 
 gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
   auto* target = static_cast<BridgeTarget*>(data);
-  Json message(Json::value_t::discarded);
+  PageMessage read{Json(Json::value_t::discarded), {}};
   if (jsc_value_is_string(value)) {
     char* text = jsc_value_to_string(value);
-    message = Json::parse(text, nullptr, false);
+    read = parse_page_message(text);
     g_free(text);
   }
+  Json& message = read.value;
   auto webview = target->webview.lock();
   if (!webview || !message.is_object() || !message.contains("cmd") || !message["cmd"].is_string()) {
     webkit_script_message_reply_return_error_message(reply, "invalid IPC message");
@@ -72,7 +73,10 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
   }
   Invoke call;
   call.command = message["cmd"].get<std::string>();
-  if (auto args = message.find("args"); args != message.end() && !args->is_null()) call.args = *args;
+  if (auto args = message.find("args"); args != message.end() && !args->is_null()) {
+    call.args = *args;
+    call.repeated_keys = repeated_keys_under(read.repeated_keys, Json::json_pointer("/args"));
+  }
   call.webview = std::move(webview);
   call.app = target->core->handle();
   call.responder = make_responder(reply, jsc_value_get_context(value));
