@@ -226,6 +226,27 @@ TEST_F(Room, HandshakeFinishingAfterStopIsClosedSilently) {
   EXPECT_TRUE(log.events().empty());
 }
 
+TEST_F(Room, IdsFollowAcceptOrderAndAFailedHandshakeSpendsItsNumber) {
+  const auto port = start();
+  asio::io_context io;
+  error_code ec;
+  auto first = raw_connect(io, port, ec);
+  std::this_thread::sleep_for(100ms);
+  auto second = raw_connect(io, port, ec);
+  std::this_thread::sleep_for(100ms);
+  auto failing = raw_connect(io, port, ec);
+  ASSERT_FALSE(ec);
+  asio::write(failing, asio::buffer(std::string("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n")), ec);
+  EXPECT_TRUE(read_until_closed(failing));
+
+  asio::write(second, asio::buffer(UPGRADE_REQUEST), ec);
+  ASSERT_TRUE(log.wait_for(join("s2")));
+  asio::write(first, asio::buffer(UPGRADE_REQUEST), ec);
+  ASSERT_TRUE(log.wait_for(join("s1")));
+  auto next = joined(port, "s4");
+  EXPECT_EQ(log.events(), (std::vector<Json>{join("s2"), join("s1"), join("s4")}));
+}
+
 TEST_F(Room, SecondStartAnswersTheRunningRoom) {
   auto first = classroom_start(host, runtime.io(), log.sink());
   ASSERT_TRUE(first.ok());
