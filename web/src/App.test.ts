@@ -35,7 +35,8 @@ describe('App', () => {
     expect(location.hash).toBe('#/rodic');
     expect(screen.queryByRole('heading', { name: 'Pre rodičov' })).toBeNull();
     await setPin('2468');
-    expect(await screen.findByRole('heading', { name: 'Pre rodičov' }, { timeout: 3000 })).toBeTruthy();
+    // Hashing the new PIN at its real cost takes seconds on a busy machine.
+    expect(await screen.findByRole('heading', { name: 'Pre rodičov' }, { timeout: 20_000 })).toBeTruthy();
     // The teacher's screen opens from the panel without a second PIN and returns to it.
     await fireEvent.click(screen.getByRole('button', { name: 'Učebňa v sieti' }));
     expect(location.hash).toBe('#/ucebna');
@@ -48,7 +49,7 @@ describe('App', () => {
     expect(location.hash).toBe('#/');
     await fireEvent.click(await screen.findByRole('button', { name: 'Pre rodičov' }));
     expect(await screen.findByLabelText('PIN')).toBeTruthy();
-  });
+  }, 30_000);
 
   it('goes back home when the adult gives up at the PIN, and sends unknown screens home', async () => {
     history.replaceState(null, '', '#/nieco');

@@ -1,7 +1,7 @@
 import { fireEvent, render, screen, waitFor } from '@testing-library/svelte';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import PinGate from './PinGate.svelte';
-import { notePinSuccess, PIN_META_KEY } from './pin';
+import { makePinRecord, notePinSuccess, PIN_META_KEY } from './pin';
 import { Repository } from './repository';
 import { memoryBackend, type StorageBackend } from './storage';
 import { appState } from './store.svelte';
@@ -27,12 +27,20 @@ async function fill(label: string, value: string): Promise<void> {
 
 const submit = () => fireEvent.click(screen.getByRole('button', { name: 'Pokračovať' }));
 
+// Hashing at the real cost takes seconds on a busy machine.
+const HASHING = { timeout: 20_000 };
+
 async function setPin(pin: string): Promise<void> {
   const { onpass } = open();
   await fill('Nový PIN', pin);
   await fill('Zopakujte PIN', pin);
   await submit();
-  await waitFor(() => expect(onpass).toHaveBeenCalledOnce());
+  await waitFor(() => expect(onpass).toHaveBeenCalledOnce(), HASHING);
+}
+
+// The gate checks against whatever cost the record names; these tests are about the gate, not the cost.
+async function storeCheapPin(pin: string): Promise<void> {
+  await backend.put('meta', await makePinRecord(pin, 1_000), PIN_META_KEY);
 }
 
 describe('PinGate', () => {
@@ -44,7 +52,7 @@ describe('PinGate', () => {
     expect(Object.keys(record).sort()).toEqual(['hash', 'iterations', 'salt']);
     expect(record.iterations).toBeGreaterThanOrEqual(100_000);
     expect(JSON.stringify(stored)).not.toContain(PIN);
-  });
+  }, 30_000);
 
   it.each([
     ['too short', '123', '123', 'PIN musí mať 4 až 8 číslic.'],
@@ -61,8 +69,7 @@ describe('PinGate', () => {
   });
 
   it('passes with the right PIN and refuses a wrong one', async () => {
-    await setPin(PIN);
-    document.body.innerHTML = '';
+    await storeCheapPin(PIN);
 
     const { onpass } = open();
     await fill('PIN', '99999');
@@ -77,8 +84,7 @@ describe('PinGate', () => {
   });
 
   it('makes the adult wait after five wrong PINs', async () => {
-    await setPin(PIN);
-    document.body.innerHTML = '';
+    await storeCheapPin(PIN);
     const { onpass } = open();
     for (let i = 0; i < 5; i++) {
       await fill('PIN', '0000');

@@ -270,6 +270,15 @@ describe('full screen', () => {
     await expect(isFullscreen()).resolves.toBe(false);
   });
 
+  it('in the mobile shell still requests the document full screen that canFullscreen denies', async () => {
+    const fullscreen = fakeDocumentFullscreen({ enabled: true });
+    installMobileShell({ isNativePlatform: () => true, getPlatform: () => 'android' });
+    expect(canFullscreen()).toBe(false);
+    await setFullscreen(true);
+    expect(fullscreen.request).toHaveBeenCalledWith({ navigationUI: 'hide' });
+    await expect(isFullscreen()).resolves.toBe(true);
+  });
+
   it('without the Fullscreen API a browser is never in full screen and setting it resolves', async () => {
     await expect(isFullscreen()).resolves.toBe(false);
     await expect(setFullscreen(true)).resolves.toBeUndefined();
