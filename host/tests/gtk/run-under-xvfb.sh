@@ -18,19 +18,25 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
+# Waits until the check passes while the program with the given id still runs; else shows its log.
+wait_for_start() {
+  name=$1 pid=$2 log=$3 check=$4
+  tries=0
+  until eval "$check"; do
+    tries=$((tries + 1))
+    if [ "$tries" -gt 100 ] || ! kill -0 "$pid" 2>/dev/null; then
+      echo "$name did not start:" >&2
+      cat "$log" >&2
+      exit 1
+    fi
+    sleep 0.05
+  done
+}
+
 # -displayfd lets the server pick a free display and tell us its number.
 Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
-tries=0
-while [ ! -s "$work/display" ]; do
-  tries=$((tries + 1))
-  if [ "$tries" -gt 100 ] || ! kill -0 "$xvfb_pid" 2>/dev/null; then
-    echo "Xvfb did not start:" >&2
-    cat "$work/xvfb.log" >&2
-    exit 1
-  fi
-  sleep 0.05
-done
+wait_for_start Xvfb "$xvfb_pid" "$work/xvfb.log" '[ -s "$work/display" ]'
 DISPLAY=":$(tr -d '\n' <"$work/display")"
 export DISPLAY
 
@@ -41,16 +47,8 @@ export XDG_RUNTIME_DIR="$work/runtime"
 openbox --sm-disable >"$work/openbox.log" 2>&1 &
 wm_pid=$!
 # The window manager is ready once it has claimed the root window.
-tries=0
-until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
-  tries=$((tries + 1))
-  if [ "$tries" -gt 100 ] || ! kill -0 "$wm_pid" 2>/dev/null; then
-    echo "openbox did not start:" >&2
-    cat "$work/openbox.log" >&2
-    exit 1
-  fi
-  sleep 0.05
-done
+wait_for_start openbox "$wm_pid" "$work/openbox.log" \
+  "xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'"
 
 # The product's pages reach for its web origins (update check, service notices): in a network
 # namespace of its own, with only loopback up, nothing the command starts can leave this machine.

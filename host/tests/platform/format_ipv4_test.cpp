@@ -1,18 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstring>
-
+#include "octets.hpp"
 #include "platform/network.hpp"
 
 namespace lumor::platform {
 namespace {
-
-std::uint32_t from_octets(std::array<unsigned char, 4> octets) {
-  std::uint32_t word;
-  std::memcpy(&word, octets.data(), sizeof word);
-  return word;
-}
 
 TEST(FormatIpv4, WritesTheFirstOctetFirst) {
   EXPECT_EQ(format_ipv4(from_octets({192, 168, 1, 20})), "192.168.1.20");

@@ -2,21 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
 #include <cstdlib>
-#include <cstring>
 #include <set>
 
+#include "octets.hpp"
 #include "platform/network.hpp"
 
 namespace lumor::platform {
 namespace {
-
-std::uint32_t from_octets(std::array<unsigned char, 4> octets) {
-  std::uint32_t word;
-  std::memcpy(&word, octets.data(), sizeof word);
-  return word;
-}
 
 const std::uint32_t loopback = from_octets({127, 0, 0, 1});
 const std::uint32_t a0_first = from_octets({10, 20, 0, 2});

@@ -1,9 +1,5 @@
-/** One finished round as stored (append-only) in the repository. */
-export interface Round {
-  id: string;
-  profileId: string;
-  deviceId: string;
-  exerciseKey: string;
+/** The counts of a played round, as its stored record and the pupil's report carry them. */
+export interface RoundCounts {
   tasks: number;
   first: number;
   retry: number;
@@ -11,6 +7,14 @@ export interface Round {
   percent: number;
   grade: number | null;
   durationMs: number;
+}
+
+/** One finished round as stored (append-only) in the repository. */
+export interface Round extends RoundCounts {
+  id: string;
+  profileId: string;
+  deviceId: string;
+  exerciseKey: string;
   effort: number;
   /** Only `extended` or `challenge`; a round without a tier was played at `core`. */
   tier?: 'extended' | 'challenge';

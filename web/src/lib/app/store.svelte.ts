@@ -190,7 +190,8 @@ export class AppState {
     const openId = this.profile?.id;
     this.profiles = profiles;
     this.profile = profiles.find((p) => p.id === openId) ?? profiles[0] ?? null;
-    this.reloadHomework();
+    // Saving the open child changes nothing of its class; only another child needs its own.
+    if (this.profile?.id !== openId) this.reloadHomework();
   }
 
   // The class screen reads the stored membership; the service is asked in the background.

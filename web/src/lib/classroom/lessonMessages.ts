@@ -2,7 +2,7 @@
 // outside its form gives null, texts and lists are cut, optional fields that fail are dropped.
 import { cleanNickname, type Nickname } from '../app/nicknames';
 import { containsProfanity } from '../app/profanity';
-import { cleanSettingsMap, type SettingsMap } from '../app/records';
+import { cleanSettingsMap, type RoundCounts, type SettingsMap } from '../app/records';
 import { isUlid } from '../app/ulid';
 import { TASK_TIMERS, taskTimerFor } from '../app/taskTimers';
 import { cleanRoundItems, type RoundItem } from '../engine/roundItems';
@@ -33,16 +33,9 @@ export interface ProgressMessage {
   first: number;
 }
 
-export interface FinishedMessage {
+export interface FinishedMessage extends RoundCounts {
   t: 'finished';
   exerciseKey: string;
-  tasks: number;
-  first: number;
-  retry: number;
-  wrong: number;
-  percent: number;
-  grade: number | null;
-  durationMs: number;
   roundId?: string;
   profileId?: string;
   items?: RoundItem[];

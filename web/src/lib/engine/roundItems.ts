@@ -19,20 +19,11 @@ export interface RoundItem {
 }
 
 /** One observed task attempt, the input of the analytics. */
-export interface Obs {
+export interface Obs extends Omit<RoundItem, 'taskId'> {
   who: string;
   itemKey: string;
   at: number;
   source: 'classroom';
-  taskVersion: number;
-  firstTry: boolean;
-  solved: boolean;
-  attempts: number;
-  durationMs: number;
-  wrongOption?: string;
-  answerText?: string;
-  confidence?: Confidence;
-  why?: WrongWhy;
 }
 
 export interface LessonResultEntry {

@@ -1,4 +1,4 @@
-import type { Round } from '../app/records';
+import type { Round, RoundCounts } from '../app/records';
 import type { RoundResult } from './round';
 import { roundEffort } from './roundItems';
 
@@ -10,7 +10,7 @@ export interface RoundContext {
 }
 
 /** The counts of a played round, as both its stored record and the pupil's report carry them. */
-export function roundCounts(result: RoundResult) {
+export function roundCounts(result: RoundResult): RoundCounts {
   const { tasks, first, retry, wrong, percent, grade, durationMs } = result;
   return { tasks, first, retry, wrong, percent, grade, durationMs };
 }

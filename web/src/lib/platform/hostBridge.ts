@@ -53,9 +53,10 @@ export async function listenHost<T>(event: string, handler: (event: HostEvent<T>
   return (await bridgeApi()).listen<T>(event, handler);
 }
 
-export function isDesktopHost(): boolean {
-  if (typeof window === 'undefined') return false;
-  const found = (window as unknown as Record<string, unknown>)[DESKTOP_BRIDGE_KEY];
+/** Whether the desktop host's bridge is in `scope` (the page's global object unless given). */
+export function isDesktopHost(scope: object | undefined = globalThis.window): boolean {
+  if (!scope) return false;
+  const found = (scope as Record<string, unknown>)[DESKTOP_BRIDGE_KEY];
   return typeof found === 'object' && found !== null;
 }
 
