@@ -10,8 +10,8 @@ import { Repository } from './repository';
 import type { ScreenName } from './screens';
 import { MEMORY_NOTICE, memoryBackend, openStorage, type OpenedStorage } from './storage';
 import { isUlid, ulid } from './ulid';
-import type { Nickname } from './nicknames';
 import { ClassClient } from '../online/classClient';
+import type { ClassMembership } from '../online/classMembership';
 import type { HomeworkItem } from '../online/homework';
 import { ServerApi } from '../online/serverApi';
 import type { SignInPurpose, SignInReturn } from '../online/signIn';
@@ -38,15 +38,6 @@ import { readInstallFailed, readUpdatePrefs, sameVersion, saveUpdatePrefs, write
 
 export interface ClassLink {
   code: string;
-}
-
-/** The open child's class of the web service, as its client reports it. */
-export interface ClassMembership {
-  code: string;
-  className: string;
-  nickname?: Nickname;
-  /** Linked to a school account. */
-  microsoft?: true;
 }
 
 /** Class settings that a live lesson lays over the child's own. */

@@ -1,7 +1,8 @@
 import { fireEvent, render, screen, waitFor } from '@testing-library/svelte';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { memoryBackend } from '../app/storage';
-import { appState, type ClassMembership } from '../app/store.svelte';
+import { appState } from '../app/store.svelte';
+import type { ClassMembership } from '../online/classMembership';
 import type { HomeworkItem } from '../online/homework';
 import { installDesktopHost, removeHosts } from '../platform/fakeHosts';
 import ClassJoinForm from './ClassJoinForm.svelte';

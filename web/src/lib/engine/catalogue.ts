@@ -1,5 +1,5 @@
 import type { AgeGroup } from './ageGroups';
-import type { ExerciseKind } from './kinds';
+import type { ExerciseKind, ExerciseParams } from './exerciseTypes';
 import type { Tier } from './tiers';
 
 export type SubjectId = 'matematika' | 'slovencina' | 'prijimacky';
@@ -9,11 +9,6 @@ export const SUBJECT_INFO: Record<SubjectId, { title: string; icon: string }> = 
   slovencina: { title: 'Slovenčina', icon: '📖' },
   prijimacky: { title: 'Prijímačky', icon: '🎓' },
 };
-
-export interface ExerciseParams {
-  /** Largest number a task may use or produce. */
-  max?: number;
-}
 
 export interface Exercise {
   key: string;

@@ -1,22 +1,10 @@
 // Task generators of the catalogue's kinds. Every choice comes from the round's seeded generator,
 // so a seed gives the same tasks everywhere.
 
-import type { ExerciseParams } from './catalogue';
+import type { ExerciseKind, ExerciseParams } from './exerciseTypes';
 import type { Rng } from './rng';
 import type { Task, TaskOption } from './task';
 import type { Tier } from './tiers';
-
-export type ExerciseKind =
-  | 'pocitanie'
-  | 'porovnanie'
-  | 'prve-pismeno'
-  | 'slabiky'
-  | 'scitanie'
-  | 'odcitanie'
-  | 'nasobenie'
-  | 'delenie'
-  | 'percenta'
-  | 'rovnica';
 
 type Generator = (rng: Rng, params: ExerciseParams, tier: Tier) => Task;
 

@@ -3,7 +3,7 @@
 
 import { cleanNickname, type Nickname } from '../app/nicknames';
 import type { Profile } from '../app/profiles';
-import type { ClassMembership } from '../app/store.svelte';
+import type { ClassMembership } from './classMembership';
 import type { ApiResult } from './apiClient';
 import { cleanHomework, type HomeworkItem } from './homework';
 import type { PupilIdentity, ServerApi } from './serverApi';
