@@ -98,7 +98,7 @@ describe('classroom wrappers', () => {
     expect(events).toHaveLength(2);
   });
 
-  it('passes the start failure on and keeps the subscription', async () => {
+  it('passes the start failure on and ends its subscription', async () => {
     const host = installDesktopHost(() => {
       throw new Error('Sieťový režim sa nepodarilo spustiť: Address in use');
     });
@@ -107,8 +107,8 @@ describe('classroom wrappers', () => {
       'Sieťový režim sa nepodarilo spustiť: Address in use',
     );
     host.emit('classroom', { kind: 'join', id: 's1' });
-    expect(events).toHaveLength(1);
-    expect(host.unlistened).toEqual([]);
+    expect(events).toEqual([]);
+    expect(host.unlistened).toEqual(['classroom']);
   });
 
   it.each([

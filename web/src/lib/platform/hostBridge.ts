@@ -18,7 +18,13 @@ export interface RoomAddress {
   port: number;
 }
 
-export interface ClassroomRoom extends RoomAddress {
+/** The answer of `classroom_start`: no ip when the computer has no private address. */
+export interface StartedRoom {
+  ip: string | null;
+  port: number;
+}
+
+export interface ClassroomRoom extends StartedRoom {
   unlisten: Unlisten;
 }
 
@@ -67,8 +73,14 @@ export function isNativeMobile(): boolean {
 export async function startClassroomHost(onEvent: (event: ClassroomEvent) => void): Promise<ClassroomRoom> {
   // Subscribe first: a pupil may join as soon as the room is up.
   const unlisten = await listenHost<ClassroomEvent>('classroom', (event) => onEvent(event.payload));
-  const address = await invokeHost<RoomAddress>('classroom_start');
-  return { ip: address.ip, port: address.port, unlisten };
+  try {
+    const address = await invokeHost<StartedRoom>('classroom_start');
+    return { ip: address.ip, port: address.port, unlisten };
+  } catch (error) {
+    // Nobody would ever unlisten a room that did not start.
+    unlisten();
+    throw error;
+  }
 }
 
 /** Sends `message` as JSON to one pupil, or to every pupil without `to`; answers how many were reached. */
