@@ -107,6 +107,7 @@ export const NICK_ANIMALS: readonly NickAnimal[] = [
 ];
 
 const DEFAULT_EMOJI = '🐶';
+const UNKNOWN_NICKNAME = 'neznáma prezývka';
 const MAX_NUMBER = 999;
 
 function isIndexInto(value: unknown, list: readonly unknown[]): value is number {
@@ -143,4 +144,9 @@ export function nicknameText(nick: Nickname): string {
   const words = `${animalEntry.feminine ? adjectiveForms.feminine : adjectiveForms.masculine} ${animalEntry.name}`;
   const { number } = nick;
   return typeof number === 'number' && Number.isInteger(number) && number > 1 ? `${words} ${number}` : words;
+}
+
+/** The nickname's words, or a stand-in for one whose words this version's lists do not hold. */
+export function nicknameLabel(nick: Nickname): string {
+  return isNickname(nick) ? nicknameText(nick) : UNKNOWN_NICKNAME;
 }

@@ -77,6 +77,12 @@ async function fill(label: string, value: string | number): Promise<void> {
   await fireEvent.input(screen.getByLabelText(label), { target: { value: String(value) } });
 }
 
+/** What a browser does on Enter in a text field: submit the field's form, if it has one. */
+function pressEnter(field: HTMLInputElement): void {
+  const event = new KeyboardEvent('keydown', { key: 'Enter', bubbles: true, cancelable: true });
+  if (field.dispatchEvent(event)) field.form?.requestSubmit();
+}
+
 async function assignAdding(): Promise<void> {
   await choose('Cvičenie', 'scitanie-do-20');
   await fireEvent.click(button('Zadať všetkým'));
@@ -118,6 +124,7 @@ describe('ClassTeacher opening', () => {
 
   it.each([
     ['a public address', () => ({ ip: '8.8.4.4', port: PORT }), 'Počítač nie je v lokálnej sieti učebne (nenašla sa súkromná IP adresa).'],
+    ['no private address at all', () => ({ ip: null, port: PORT }), 'Počítač nie je v lokálnej sieti učebne (nenašla sa súkromná IP adresa).'],
     ['all room ports taken', () => { throw new Error('Všetky porty učebne sú obsadené'); }, 'Všetky porty učebne sú obsadené'],
     ['a port the code cannot hold', () => ({ ip: IP, port: 50000 }), 'Port mimo rozsahu 47800–48055'],
   ])('with %s replaces the lesson area with the error', async (_case, answer, text) => {
@@ -157,6 +164,16 @@ describe('ClassTeacher lesson', () => {
     expect(save.ext).toBe('csv');
     const csv = new TextDecoder().decode(new Uint8Array(save.bytes));
     expect(csv).toContain('Anna;Sčítanie do 20;');
+  });
+
+  it('sends no assignment when Enter is pressed in the class name', async () => {
+    await open();
+    await choose('Cvičenie', 'scitanie-do-20');
+    await fill('Trieda', '2.A');
+    pressEnter(screen.getByLabelText('Trieda') as HTMLInputElement);
+    await fireEvent.click(button('Zamknúť okná'));
+    await waitFor(() => expect(sent('focus')).toHaveLength(1));
+    expect(sent('assign')).toEqual([]);
   });
 
   it('shows the host\'s text when the results cannot be saved, and keeps them', async () => {
@@ -236,6 +253,18 @@ describe('ClassTeacher lesson', () => {
     await fireEvent.click(button('Poslať'));
     expect(sent('message')).toEqual([{ to: null, t: 'message', text: 'Ešte 2 minúty' }]);
     expect((button('Poslať') as HTMLButtonElement).disabled).toBe(true);
+  });
+
+  it('says the lesson has ended: no more joining, no time limit', async () => {
+    const cls = { ...emptyLesson(), assignment: { t: 'assign' as const, exerciseKey: 'scitanie-do-20', count: 10, seed: 77, minutes: 20 }, endsAt: Date.now() + 20 * 60_000 };
+    await meta().put('meta', LAST_LESSON_KEY, { savedAt: Date.now() - 60_000, cls, className: '3.B' });
+    await open();
+    expect(screen.getByText(/žiaci sa pripájajú automaticky/)).toBeTruthy();
+    expect(screen.getByText('20 min')).toBeTruthy();
+    await fireEvent.click(button('Ukončiť hodinu'));
+    expect(screen.getByText(/Hodina je ukončená\./)).toBeTruthy();
+    expect(screen.queryByText(/žiaci sa pripájajú automaticky/)).toBeNull();
+    expect(screen.queryByText(/\d+ min$/)).toBeNull();
   });
 
   it('ends the lesson keeping the cards and the export; closing then stops the room', async () => {
@@ -347,6 +376,25 @@ describe('ClassTeacher assignment form', () => {
     const diploma = screen.getByRole('dialog');
     expect(within(diploma).getByText('za 19 úloh vyriešených spoločne')).toBeTruthy();
     expect(within(diploma).getByText('v súťaži Sčítanie do 20')).toBeTruthy();
+  });
+
+  it('shows a pupil whose nickname this version does not know in the ranking, on the podium and the diploma', async () => {
+    await open();
+    await fireEvent.click(screen.getByLabelText('Súťaž'));
+    await choose('Cvičenie', 'scitanie-do-20');
+    await fireEvent.click(button('Spustiť súťaž'));
+    pupil(hello('s1', 'Anna', [50, 50]));
+    pupil(finished('s1'));
+    expect(await screen.findByText(/^1\..*neznáma prezývka \(Anna\)/)).toBeTruthy();
+    pupil(hello('s2', 'Boris', [3, 4]));
+    expect(await screen.findByText('Boris')).toBeTruthy();
+
+    await fireEvent.click(button('Ukázať víťazov'));
+    const podium = screen.getByRole('dialog', { name: 'Víťazi súťaže' });
+    expect(within(podium).getByText('neznáma prezývka')).toBeTruthy();
+    await fireEvent.click(within(podium).getByRole('button', { name: 'Zavrieť' }));
+    await fireEvent.click(button('🏅 Diplom pre triedu'));
+    expect(within(screen.getByRole('dialog')).getByText('za 9 úloh vyriešených spoločne')).toBeTruthy();
   });
 
   it('opens the lesson analysis only when the service allows it and there are observations', async () => {

@@ -7,7 +7,7 @@ const FOX = { adjective: 0, animal: 1 };
 const OWL = { adjective: 2, animal: 3, number: 2 };
 
 describe('Podium', () => {
-  it('shows medal places with a known nickname in the given order, the winner larger and gold', () => {
+  it('shows the medal places in the given order, the winner larger and gold, an unknown nickname by a stand-in', () => {
     const onclose = vi.fn();
     render(Podium, {
       places: [
@@ -20,7 +20,7 @@ describe('Podium', () => {
     });
     const dialog = screen.getByRole('dialog', { name: 'Víťazi súťaže' });
     const rows = [...dialog.querySelectorAll('.place')].map((row) => row.textContent?.replace(/\s+/g, ' ').trim());
-    expect(rows).toEqual([`🥈 🦔 ${nicknameText(OWL)}`, `🥇 🦊 ${nicknameText(FOX)}`]);
+    expect(rows).toEqual([`🥈 🦔 ${nicknameText(OWL)}`, `🥇 🦊 ${nicknameText(FOX)}`, '🥉 🦊 neznáma prezývka']);
     expect(dialog.querySelectorAll('.place.first')).toHaveLength(1);
     expect(dialog.querySelector('.place.first')?.textContent).toContain(nicknameText(FOX));
     expect(screen.queryByText('Zatiaľ nikto nedokončil.')).toBeNull();

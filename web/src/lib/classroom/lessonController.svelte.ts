@@ -57,6 +57,8 @@ const IDLE_CHECK_MS = 5000;
 const SAVE_AFTER_MS = 1000;
 const ANNOUNCE_AFTER_MS = 400;
 const EXTRA_MINUTES = 5;
+const REPLACE_UNEXPORTED =
+  'Zadať novú úlohu? Výsledky terajšej úlohy ste ešte nestiahli. Karty aj CSV potom budú obsahovať len novú úlohu.';
 
 function errorText(failure: unknown): string {
   if (typeof failure === 'string') return failure;
@@ -73,12 +75,12 @@ function meta() {
 }
 
 export class LessonController {
-  lesson = $state.raw<Lesson>(emptyLesson());
+  #lesson = $state.raw<Lesson>(emptyLesson());
+  #className = $state('');
+  #teacherNick = $state.raw<TeacherNick | null>(null);
   code = $state('');
   ip = $state<string | null>(null);
   error = $state('');
-  className = $state('');
-  teacherNick = $state.raw<TeacherNick | null>(null);
   ageGroup = $state<AgeGroup>('cyklus1');
   exerciseKey = $state('');
   count = $state(10);
@@ -95,6 +97,8 @@ export class LessonController {
   analysisOpen = $state(false);
   podiumOpen = $state(false);
   diplomaOpen = $state(false);
+  /** "Ukončiť hodinu" was sent; a new assignment goes on with whoever comes back. */
+  ended = $state(false);
 
   readonly tierChoices = $derived(assignTierChoices(this.exerciseKey, this.ageGroup, this.contest));
   readonly exerciseGroups = $derived(assignableGroups(this.ageGroup));
@@ -103,7 +107,7 @@ export class LessonController {
   readonly pupils = $derived(shownPupils(this.lesson));
   readonly workSummary = $derived(lessonWorkSummary(this.lesson.students));
   readonly ranking = $derived(this.lesson.assignment?.contest ? rankResults(this.lesson) : []);
-  readonly left = $derived(minutesLeft(this.lesson.endsAt, this.now));
+  readonly left = $derived(this.ended ? null : minutesLeft(this.lesson.endsAt, this.now));
   readonly analysis = $derived(lessonForAnalysis(this.pupils));
   readonly assignedTitle = $derived(
     this.lesson.assignment ? (findExercise(this.lesson.assignment.exerciseKey)?.title ?? '') : '',
@@ -111,16 +115,46 @@ export class LessonController {
 
   private unlisten: Unlisten | undefined;
   private idleTimer: ReturnType<typeof setInterval> | undefined;
+  private saveTimer: ReturnType<typeof setTimeout> | undefined;
+  private announceTimer: ReturnType<typeof setTimeout> | undefined;
   private closed = false;
-  private stopEffects: (() => void) | undefined;
+  /** The room answers pupils; only then is the lesson worth keeping. */
+  private running = false;
+  /** Results as they were when last saved to a file. */
+  private exported: ReadonlySet<unknown> = new Set();
+
+  get lesson(): Lesson {
+    return this.#lesson;
+  }
+
+  get className(): string {
+    return this.#className;
+  }
+
+  set className(name: string) {
+    this.#className = name;
+    this.saveSoon();
+    this.announceSoon();
+  }
+
+  get teacherNick(): TeacherNick | null {
+    return this.#teacherNick;
+  }
+
+  /** Whether some pupil's result of this lesson has not been saved to a file yet. */
+  get unexported(): boolean {
+    return this.#lesson.students.some(({ result }) => result !== null && !this.exported.has(result));
+  }
+
+  private update(next: Lesson): void {
+    if (next === this.#lesson) return;
+    this.#lesson = next;
+    this.saveSoon();
+  }
 
   /** Restores a recent lesson and starts the room; the lesson runs until `close`. */
   async open(): Promise<void> {
     appState.track('feature:classroom-host');
-    this.stopEffects = $effect.root(() => {
-      this.announceOnChange();
-      this.saveOnChange();
-    });
     await this.restore();
     if (this.closed) return;
     if (!isDesktopHost()) {
@@ -128,20 +162,21 @@ export class LessonController {
       return;
     }
     this.teacherClass = await appState.selectedTeacherClass().catch(() => null);
-    this.teacherNick = await this.loadTeacherNick();
+    this.#teacherNick = await this.loadTeacherNick();
     if (this.closed) return;
     await this.startRoom();
     if (this.closed) return;
     this.idleTimer = setInterval(() => {
       this.now = Date.now();
-      this.lesson = markIdle(this.lesson, this.now);
+      this.update(markIdle(this.#lesson, this.now));
     }, IDLE_CHECK_MS);
   }
 
   close(): void {
     this.closed = true;
     clearInterval(this.idleTimer);
-    this.stopEffects?.();
+    clearTimeout(this.saveTimer);
+    clearTimeout(this.announceTimer);
     this.unlisten?.();
     if (isDesktopHost()) stopClassroomHost().catch(() => {});
   }
@@ -155,8 +190,9 @@ export class LessonController {
     if (!store) return;
     const saved = await readRecentLesson(store, Date.now()).catch(() => null);
     if (!saved || this.closed) return;
-    this.lesson = restoredLesson(saved.cls);
-    this.className = saved.className;
+    // Taken back as it was saved: it is not a change, so the saved time stays.
+    this.#lesson = restoredLesson(saved.cls);
+    this.#className = saved.className;
     this.restoredAt = saved.savedAt;
   }
 
@@ -171,7 +207,8 @@ export class LessonController {
 
   async otherNick(): Promise<void> {
     const fresh = randomTeacherNick();
-    this.teacherNick = fresh;
+    this.#teacherNick = fresh;
+    this.announceSoon();
     await meta()?.put('meta', TEACHER_NICK_KEY, fresh).catch(() => {});
   }
 
@@ -200,7 +237,7 @@ export class LessonController {
       const pupil = findStudent(this.lesson, event.id);
       if (pupil && pupil.status !== 'offline') this.syncContestRound(parsed);
     }
-    this.lesson = applyClassroomEvent(this.lesson, event, Date.now());
+    this.update(applyClassroomEvent(this.#lesson, event, Date.now()));
     if (parsed?.t === 'hello') this.greet(event.id);
   }
 
@@ -214,34 +251,36 @@ export class LessonController {
       }
       this.unlisten = room.unlisten;
       this.ip = room.ip;
-      if (isPrivateIpv4(room.ip as string)) this.code = encodeRoomCode(room.ip as string, room.port);
-      else this.error = NOT_LAN;
+      if (room.ip === null || !isPrivateIpv4(room.ip)) {
+        this.error = NOT_LAN;
+        return;
+      }
+      this.code = encodeRoomCode(room.ip, room.port);
+      this.running = true;
+      this.announceSoon();
     } catch (failure) {
       if (!this.closed) this.error = errorText(failure);
     }
   }
 
   // Announce once the typing stops; a newer change replaces the pending announcement.
-  private announceOnChange(): void {
-    $effect(() => {
-      if (!this.code || !this.teacherNick) return;
-      const info = makeAnnounceInfo(this.className, this.teacherNick, this.code);
-      const pending = setTimeout(() => announceRoom(info).catch(() => {}), ANNOUNCE_AFTER_MS);
-      return () => clearTimeout(pending);
-    });
+  private announceSoon(): void {
+    clearTimeout(this.announceTimer);
+    if (!this.code || !this.#teacherNick) return;
+    const info = makeAnnounceInfo(this.#className, this.#teacherNick, this.code);
+    this.announceTimer = setTimeout(() => announceRoom(info).catch(() => {}), ANNOUNCE_AFTER_MS);
   }
 
   // An untouched new lesson never overwrites the one saved before it.
-  private saveOnChange(): void {
-    $effect(() => {
-      const saved = { savedAt: Date.now(), cls: this.lesson, className: this.className };
-      if (!saved.cls.assignment && saved.cls.students.length === 0) return;
-      const pending = setTimeout(() => {
-        const store = meta();
-        if (store) saveLesson(store, saved).catch(() => {});
-      }, SAVE_AFTER_MS);
-      return () => clearTimeout(pending);
-    });
+  private saveSoon(): void {
+    const cls = this.#lesson;
+    if (!this.running || (!cls.assignment && cls.students.length === 0)) return;
+    const saved = { savedAt: Date.now(), cls, className: this.#className };
+    clearTimeout(this.saveTimer);
+    this.saveTimer = setTimeout(() => {
+      const store = meta();
+      if (store) saveLesson(store, saved).catch(() => {});
+    }, SAVE_AFTER_MS);
   }
 
   changeAgeGroup(group: AgeGroup): void {
@@ -254,6 +293,7 @@ export class LessonController {
   }
 
   assign(): void {
+    if (this.#lesson.assignment && this.unexported && !confirm(REPLACE_UNEXPORTED)) return;
     const assignment = assignMessage({
       exerciseKey: this.exerciseKey,
       count: this.count,
@@ -268,24 +308,26 @@ export class LessonController {
     this.podiumOpen = false;
     appState.track(this.contest ? 'feature:contest' : 'feature:classroom-assign');
     this.now = Date.now();
-    this.lesson = startAssignment(this.lesson, assignment, this.now);
+    this.ended = false;
+    this.update(startAssignment(this.#lesson, assignment, this.now));
     send(assignment);
   }
 
   togglePause(): void {
-    this.lesson = { ...this.lesson, paused: !this.lesson.paused };
-    send(pauseMessage(this.lesson.paused));
+    const paused = !this.#lesson.paused;
+    this.update({ ...this.#lesson, paused });
+    send(pauseMessage(paused));
   }
 
   addTime(): void {
     this.now = Date.now();
-    this.lesson = extendLesson(this.lesson, EXTRA_MINUTES, this.now);
+    this.update(extendLesson(this.#lesson, EXTRA_MINUTES, this.now));
     send(extendMessage(EXTRA_MINUTES));
   }
 
   toggleFocus(): void {
-    const on = !this.lesson.focus;
-    this.lesson = { ...this.lesson, focus: on };
+    const on = !this.#lesson.focus;
+    this.update({ ...this.#lesson, focus: on });
     send(focusMessage(on));
   }
 
@@ -300,30 +342,37 @@ export class LessonController {
   }
 
   async exportResults(): Promise<void> {
-    const blob = new Blob([resultsCsv(this.lesson, this.assignedTitle)], { type: 'text/csv;charset=utf-8' });
+    const lesson = this.#lesson;
+    const blob = new Blob([resultsCsv(lesson, this.assignedTitle)], { type: 'text/csv;charset=utf-8' });
     // The results stay here either way, so a failed save can simply be tried again.
     try {
-      await saveBlobFile(resultsFileName(this.className, new Date()), blob, 'csv');
+      if (await saveBlobFile(resultsFileName(this.#className, new Date()), blob, 'csv')) {
+        this.exported = new Set(lesson.students.map(({ result }) => result));
+      }
     } catch (error) {
       alert(errorText(error));
     }
   }
 
   endLesson(): void {
-    if (confirm('Ukončiť hodinu? Žiaci sa odpoja. Výsledky si môžete stiahnuť.')) send(endMessage());
+    if (!confirm('Ukončiť hodinu? Žiaci sa odpoja. Výsledky si môžete stiahnuť.')) return;
+    this.ended = true;
+    send(endMessage());
   }
 
   newLesson(): void {
     if (!confirm('Začať novú hodinu? Obnovené výsledky sa zahodia (stiahnite si ich najprv v CSV).')) return;
-    this.lesson = emptyLesson();
+    clearTimeout(this.saveTimer);
+    this.#lesson = emptyLesson();
     this.restoredAt = null;
+    this.ended = false;
     const store = meta();
     if (store) forgetLesson(store).catch(() => {});
   }
 
   showWinners(): void {
     this.podiumOpen = true;
-    send(podiumMessage(this.lesson));
+    send(podiumMessage(this.#lesson));
   }
 
   openAnalysis(): void {

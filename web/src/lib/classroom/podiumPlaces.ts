@@ -1,6 +1,7 @@
-// The podium shows only places it can draw: a medal for 1 to 3 and a nickname from the word lists.
+// The podium shows the places it has a medal for; a winner whose nickname this version cannot
+// spell stays on it under a stand-in.
 
-import { isNickname, type Nickname } from '../app/nicknames';
+import type { Nickname } from '../app/nicknames';
 import type { PodiumPlace } from './lessonMessages';
 
 export interface ShownPodiumPlace {
@@ -15,7 +16,7 @@ function isMedalPlace(place: number): place is 1 | 2 | 3 {
 export function shownPodiumPlaces(places: readonly PodiumPlace[]): ShownPodiumPlace[] {
   const shown: ShownPodiumPlace[] = [];
   for (const { place, nickname } of places) {
-    if (isMedalPlace(place) && isNickname(nickname)) shown.push({ place, nickname });
+    if (isMedalPlace(place)) shown.push({ place, nickname });
   }
   return shown;
 }
