@@ -117,6 +117,12 @@ export class AppState {
   reminderTimer: ReturnType<typeof setInterval> | undefined;
   private reminderPlanning = false;
 
+  /** The open child's settings, with a live lesson's class settings laid over them while it runs. */
+  get settings(): SettingsMap {
+    const own = this.profile?.settings ?? {};
+    return this.classroomLayer ? { ...own, ...this.classroomLayer.settings } : own;
+  }
+
   // Read-modify-write steps on "meta" run one after another.
   private writes: Promise<unknown> = Promise.resolve();
 

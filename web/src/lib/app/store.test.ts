@@ -74,6 +74,15 @@ describe('AppState methods', () => {
     expect(state.profiles).toHaveLength(1);
   });
 
+  it('lays a live lesson\'s class settings over the child\'s own while the lesson runs', async () => {
+    const state = await started();
+    await state.saveProfile({ ...state.profile!, settings: { timer: 15, dailyLimit: 20 } });
+    state.classroomLayer = { classId: 'c1', settings: { timer: 30 } };
+    expect(state.settings).toEqual({ timer: 30, dailyLimit: 20 });
+    state.classroomLayer = null;
+    expect(state.settings).toEqual({ timer: 15, dailyLimit: 20 });
+  });
+
   it('adds inbox entries, newest first, a repeated id replacing the older entry', async () => {
     const backend = memoryBackend();
     const state = await started(backend);

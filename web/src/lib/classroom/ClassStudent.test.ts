@@ -1,6 +1,7 @@
-import { fireEvent, render, screen, waitFor } from '@testing-library/svelte';
+import { fireEvent, render, screen, waitFor, within } from '@testing-library/svelte';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { nicknameText } from '../app/nicknames';
+import { makePinRecord, PIN_META_KEY } from '../app/pin';
 import { memoryBackend } from '../app/storage';
 import { appState } from '../app/store.svelte';
 import { findExercise } from '../engine/catalogue';
@@ -142,10 +143,7 @@ describe('ClassStudent: the lesson flow', () => {
 
     await teacher(ASSIGN);
     expect(screen.getByText('Správne!')).toBeTruthy();
-    // "choice" plays the same core round, yet a change of the assigned tier still starts it anew
-    await teacher({ ...ASSIGN, tier: 'choice' });
-    expect(screen.queryByText('Správne!')).toBeNull();
-    await answer(tasks[0].answer);
+    // a change of the assigned tier starts the round anew
     await teacher({ ...ASSIGN, tier: 'extended' });
     expect(screen.queryByText('Správne!')).toBeNull();
     await teacher(ASSIGN);
@@ -157,6 +155,36 @@ describe('ClassStudent: the lesson flow', () => {
     expect(finished).toMatchObject({ exerciseKey: 'scitanie-do-20', tasks: 3, first: 3, profileId: appState.profile!.id, seed: 42 });
     expect(Object.keys(finished).slice(0, 3)).toEqual(['t', 'exerciseKey', 'tasks']);
     expect(finished.tier).toBeUndefined();
+  });
+
+  it('lets the child pick the tier when the teacher leaves it open, and keeps the pick for that assignment', async () => {
+    await joined();
+    const choice = { ...ASSIGN, tier: 'choice' };
+    await teacher(choice);
+    const picker = screen.getByRole('dialog', { name: 'Vyber si stupeň' });
+    expect([...picker.querySelectorAll('button')].map((b) => b.textContent?.trim())).toEqual(['Základ', 'Použitie', 'Uvažovanie']);
+    expect(picker.querySelectorAll('svg.tier-icon')).toHaveLength(3);
+    expect(screen.queryByLabelText('Odpoveď')).toBeNull();
+
+    await fireEvent.click(within(picker).getByRole('button', { name: 'Použitie' }));
+    const tasks = generateTasks(adding, 3, 42, 'extended');
+    expect(screen.getByRole('heading', { name: tasks[0].prompt })).toBeTruthy();
+    await answer(tasks[0].answer);
+    await teacher(choice);
+    expect(screen.getByText('Správne!')).toBeTruthy();
+
+    await teacher({ ...choice, seed: 43 });
+    expect(screen.getByRole('dialog', { name: 'Vyber si stupeň' })).toBeTruthy();
+  });
+
+  it.each([
+    ['class settings with a timer time every task', { classSettings: { settings: { timer: 30 } } }, '⏱ 30 s'],
+    ['no class settings leave the tasks untimed', {}, null],
+  ])('%s', async (_case, extra, shown) => {
+    await joined();
+    await teacher({ ...ASSIGN, ...extra });
+    await new Promise((resolve) => setTimeout(resolve, 300));
+    expect(screen.queryByText(/⏱ \d+ s/)?.textContent ?? null).toBe(shown);
   });
 
   it('asks for help, clears it on a new assignment without telling the teacher, and ignores extend', async () => {
@@ -219,6 +247,7 @@ describe('ClassStudent: the lesson flow', () => {
 describe('ClassStudent: focus lock', () => {
   it('in a browser shows the focus prompt and asks for the adult PIN before leaving', async () => {
     const { onexit } = await joined();
+    await appState.repo!.rawStore.put('meta', PIN_META_KEY, await makePinRecord('2468', 1000));
     await teacher({ t: 'focus', on: true });
     expect(await screen.findByRole('button', { name: /Sústredený režim je zapnutý\. Ťukni sem\./ })).toBeTruthy();
     await fireEvent.click(screen.getByRole('button', { name: 'Odpojiť sa' }));
@@ -228,6 +257,20 @@ describe('ClassStudent: focus lock', () => {
     expect(onexit).not.toHaveBeenCalled();
     await teacher({ t: 'end' });
     expect(screen.queryByRole('button', { name: /Sústredený režim/ })).toBeNull();
+  });
+
+  it('without an adult PIN on the device keeps the child in the locked lesson until the teacher ends it', async () => {
+    const { onexit } = await joined();
+    await teacher({ t: 'focus', on: true });
+    await fireEvent.click(screen.getByRole('button', { name: 'Odpojiť sa' }));
+    await new Promise((resolve) => setTimeout(resolve, 50));
+    expect(screen.queryByRole('dialog')).toBeNull();
+    expect(screen.getByText('Čakáme na prvú úlohu.')).toBeTruthy();
+    expect(onexit).not.toHaveBeenCalled();
+
+    await teacher({ t: 'focus', on: false });
+    await fireEvent.click(screen.getByRole('button', { name: 'Odpojiť sa' }));
+    expect(onexit).toHaveBeenCalledOnce();
   });
 
   it('on the desktop host locks the window, never shows the prompt, and the end releases the lock', async () => {
