@@ -216,6 +216,21 @@ describe('ClassStudent: the lesson flow', () => {
     expect(screen.queryByText('Pozastavené – počkaj chvíľu.')).toBeNull();
   });
 
+  it('keeps the teacher message until a new message or the next assignment, not across it', async () => {
+    await joined();
+    await teacher({ t: 'message', text: 'Začíname' });
+    expect(screen.getByText(/Začíname/)).toBeTruthy();
+    await teacher(ASSIGN);
+    expect(screen.queryByText(/Začíname/)).toBeNull();
+    await teacher({ t: 'message', text: 'Pracujte potichu' });
+    await teacher(ASSIGN);
+    expect(screen.getByText(/Pracujte potichu/)).toBeTruthy();
+    await teacher({ t: 'message', text: 'Ešte minúta' });
+    expect(screen.queryByText(/Pracujte potichu/)).toBeNull();
+    await teacher({ ...ASSIGN, seed: 43 });
+    expect(screen.queryByText(/Ešte minúta/)).toBeNull();
+  });
+
   it('keeps the waiting view for an exercise this version does not know', async () => {
     await joined();
     await teacher({ ...ASSIGN, exerciseKey: 'nezname-cvicenie' });

@@ -154,8 +154,10 @@ describe('ClassTeacher lesson', () => {
     pupil(frame('s1', { t: 'progress', exerciseKey: 'scitanie-do-20', done: 3, total: 10, first: 2 }));
     expect(await screen.findByText('3/10')).toBeTruthy();
     pupil(finished('s1', { exerciseKey: 'scitanie-do-20' }));
-    expect(await screen.findByText('10/10 · 85 % · 2')).toBeTruthy();
-    expect(screen.getByText('hotový: 1')).toBeTruthy();
+    expect(await screen.findByText('10/10 · 85 % · známka 2')).toBeTruthy();
+    // the work line speaks the cards' words
+    expect(screen.getByText('hotovo: 1')).toBeTruthy();
+    expect(screen.getByText('hotovo', { selector: '.card .status' })).toBeTruthy();
 
     await fireEvent.click(button('Výsledky (CSV)'));
     await waitFor(() => expect(host.calls.some(({ cmd }) => cmd === 'file_save_binary')).toBe(true));

@@ -9,7 +9,7 @@ export interface WorkStateCount {
 }
 
 export const WORK_STATE_LABELS: Record<WorkState, string> = {
-  done: 'hotový',
+  done: 'hotovo',
   working: 'pracuje',
   help: 'potrebuje pomoc',
   none: 'čaká',
