@@ -217,7 +217,8 @@ describe('the teacher\'s lesson screen', () => {
         }
       }, names);
       await page.getByText('Jano').waitFor();
-      await page.screenshot({ path: process.env.LUMOR_E2E_SHOT ?? join(outDir, 'teacher.png') });
+      // LUMOR_E2E_SHOT=file.png keeps a picture of the screen for a look by eye.
+      if (process.env.LUMOR_E2E_SHOT) await page.screenshot({ path: process.env.LUMOR_E2E_SHOT });
 
       const screenBox = { x: 0, y: 0, ...SMALL_WINDOW };
       const box = async (selector: string) => (await page.locator(selector).first().boundingBox())!;
