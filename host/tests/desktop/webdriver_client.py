@@ -1,12 +1,12 @@
 """A classic WebDriver client for WebKitWebDriver driving the host, and the page's bridge through it."""
+import http.client
 import json
 import os
+import shutil
 import signal
 import socket
 import subprocess
 import time
-import urllib.error
-import urllib.request
 
 # Runs in the page: a host command's answer, or its rejection's text, as one JSON value.
 INVOKE_SCRIPT = """
@@ -42,6 +42,34 @@ def _is_zombie(pid):
         return True
 
 
+def _children(pid):
+    found = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as stat:
+                if int(stat.read().rpartition(")")[2].split()[1]) == pid:
+                    found.append(int(entry))
+        except OSError:
+            continue
+    return found
+
+
+def _descendant_running(pid, binary):
+    """The first process below pid whose program is the binary (a launcher may stand between)."""
+    for child in _children(pid):
+        try:
+            if os.path.samefile(f"/proc/{child}/exe", binary):
+                return child
+        except OSError:
+            continue
+        below = _descendant_running(child, binary)
+        if below is not None:
+            return below
+    return None
+
+
 def _free_port():
     with socket.socket() as s:
         s.bind(("127.0.0.1", 0))
@@ -49,19 +77,25 @@ def _free_port():
 
 
 class HostSession:
-    """One WebKitWebDriver process and one session on the host binary; ends both on exit."""
+    """One WebKitWebDriver process and one session on the host binary; ends both on exit.
 
-    def __init__(self, binary, args=()):
+    `launcher` is a command the driver runs under (a network namespace, a D-Bus session), `env` its
+    environment, and `connect` opens the connection to the driver when it is not on this loopback.
+    """
+
+    def __init__(self, binary, args=(), launcher=(), env=None, connect=None):
         self.binary = binary
         self.args = list(args)
+        self.launcher = list(launcher)
+        self.env = env
+        self.connect = connect or (lambda address, timeout: socket.create_connection(address, timeout))
         self.port = _free_port()
-        self.base = f"http://127.0.0.1:{self.port}"
         self.driver = None
         self.sid = None
 
     def __enter__(self):
-        self.driver = subprocess.Popen(["WebKitWebDriver", f"--port={self.port}", "--host=127.0.0.1"],
-                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.driver = subprocess.Popen([*self.launcher, "WebKitWebDriver", f"--port={self.port}", "--host=127.0.0.1"],
+                                       env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         try:
             self._wait_for_driver()
             session = self._call("POST", "/session", {"capabilities": {"alwaysMatch": {
@@ -88,20 +122,8 @@ class HostSession:
         return False
 
     def host_pid(self):
-        """The host process the driver started: its child running the binary."""
-        if not self.driver:
-            return None
-        for entry in os.listdir("/proc"):
-            if not entry.isdigit():
-                continue
-            try:
-                with open(f"/proc/{entry}/stat") as stat:
-                    parent = int(stat.read().rpartition(")")[2].split()[1])
-                if parent == self.driver.pid and os.path.samefile(f"/proc/{entry}/exe", self.binary):
-                    return int(entry)
-            except OSError:
-                continue
-        return None
+        """The host process the driver started."""
+        return _descendant_running(self.driver.pid, self.binary) if self.driver else None
 
     def execute(self, script, *args):
         return self._call("POST", f"/session/{self.sid}/execute/sync", {"script": script, "args": list(args)})
@@ -112,6 +134,26 @@ class HostSession:
     def invoke(self, command, args=None):
         """The host command's answer as {"value": …} or {"error": text}."""
         return self.execute_async(INVOKE_SCRIPT, command, args or {})
+
+    def find_all(self, xpath):
+        return [next(iter(e.values())) for e in
+                self._call("POST", f"/session/{self.sid}/elements", {"using": "xpath", "value": xpath})]
+
+    def find(self, xpath):
+        """The first element the XPath finds, or None."""
+        found = self.find_all(xpath)
+        return found[0] if found else None
+
+    def text(self, element):
+        return self._call("GET", f"/session/{self.sid}/element/{element}/text")
+
+    def click(self, element):
+        self._call("POST", f"/session/{self.sid}/element/{element}/click", {})
+
+    def type(self, element, text):
+        """Replaces the field's text, key by key."""
+        self._call("POST", f"/session/{self.sid}/element/{element}/clear", {})
+        self._call("POST", f"/session/{self.sid}/element/{element}/value", {"text": text})
 
     def _wait_for_driver(self):
         for _ in range(200):
@@ -124,17 +166,26 @@ class HostSession:
 
     def _call(self, method, path, body=None, timeout=60):
         data = None if body is None else json.dumps(body).encode()
-        request = urllib.request.Request(self.base + path, data=data, method=method,
-                                         headers={"Content-Type": "application/json"})
+        connection = http.client.HTTPConnection("127.0.0.1", self.port, timeout=timeout)
+        connection.sock = self.connect(("127.0.0.1", self.port), timeout)
         try:
-            with urllib.request.urlopen(request, timeout=timeout) as response:
-                return json.load(response)["value"]
-        except urllib.error.HTTPError as error:
-            raise WebDriverError(f"{method} {path}: {error.code} {error.read().decode(errors='replace')}") from None
+            connection.request(method, path, body=data, headers={"Content-Type": "application/json"})
+            response = connection.getresponse()
+            answer = response.read()
+        finally:
+            connection.close()
+        if response.status >= 400:
+            raise WebDriverError(f"{method} {path}: {response.status} {answer.decode(errors='replace')}")
+        return json.loads(answer)["value"]
 
     def _stop_driver(self):
         if self.driver and self.driver.poll() is None:
-            self.driver.terminate()
+            # Under a launcher, the driver itself is ended so that the launcher can clean up after it.
+            driver = _descendant_running(self.driver.pid, shutil.which("WebKitWebDriver")) if self.launcher else None
+            if driver is not None:
+                os.kill(driver, signal.SIGTERM)
+            else:
+                self.driver.terminate()
             try:
                 self.driver.wait(10)
             except subprocess.TimeoutExpired:

@@ -85,3 +85,14 @@ def activate(window):
 def press(key):
     """A key press of the real keyboard (XTEST), to the window that has the focus."""
     subprocess.run(["xdotool", "key", "--clearmodifiers", key], check=True, timeout=10)
+
+
+def click_in(window, x=10, y=10):
+    """A real pointer click at a point of the window (after raising it), which also gives it the keyboard."""
+    activate(window)
+    subprocess.run(["xdotool", "mousemove", "--window", str(window), str(x), str(y), "click", "1"], check=True, timeout=10)
+
+
+def type_text(text):
+    """Typed on the real keyboard, to the window that has the focus."""
+    subprocess.run(["xdotool", "type", "--delay", "10", text], check=True, timeout=30)
