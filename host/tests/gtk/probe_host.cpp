@@ -189,23 +189,27 @@ Scenario csp() {
   // Loopback listeners that count the connections they accept. The policy lists the first two as
   // its https origins; "ws" takes the room socket; every other one must never see a connection.
   static const std::vector<std::string> admitted = {"api", "site", "ws"};
+  // "ipc-origin" is port 80, where the policy's IPC origin (a name under ".localhost") leads; the
+  // run's own network namespace has it free.
   static const std::vector<std::string> refused = {"http-fetch", "http-xhr", "http-eventsource", "http-beacon",
-                                                   "https-unlisted", "wss"};
+                                                   "https-unlisted", "wss", "ipc-origin"};
   struct Listeners {
     std::map<std::string, int> ports, connections;
   };
   auto listeners = std::make_shared<Listeners>();
   for (const auto& list : {admitted, refused})
     for (const auto& name : list)
-      listeners->ports[name] = probe::listen_on_loopback([listeners, name] { listeners->connections[name]++; });
+      listeners->ports[name] = probe::listen_on_loopback([listeners, name] { listeners->connections[name]++; },
+                                                         name == "ipc-origin" ? 80 : 0);
 
   auto report_listeners = [listeners] {
     checks.report("ws-reached-listener", listeners->connections["ws"] > 0);
     for (const char* name : {"api", "site"})
       checks.report(std::string("reached-") + name, listeners->connections[name] > 0);
     for (const auto& name : refused)
-      checks.report("refused-" + name, listeners->connections[name] == 0,
-                    std::to_string(listeners->connections[name]) + " connections");
+      checks.report("refused-" + name, listeners->ports[name] && listeners->connections[name] == 0,
+                    listeners->ports[name] ? std::to_string(listeners->connections[name]) + " connections"
+                                           : "no listener");
     finish();
   };
   std::set<std::string> expected = {"connect-src-enforced", "self-fetch", "ws-allowed", "ws-reached-listener",

@@ -167,6 +167,7 @@ await settle(new Promise((resolve) => {
 }));
 try { navigator.sendBeacon(http('http-beacon'), 'x'); } catch (e) {}
 await settle(fetch(`https://127.0.0.1:${ports['https-unlisted']}/probe`));
+await settle(fetch('http://ipc.localhost/probe'));
 const ended = (socket) => settle(new Promise((resolve) => {
   socket.onclose = resolve;
   socket.onerror = resolve;

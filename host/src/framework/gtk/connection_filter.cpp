@@ -80,6 +80,8 @@ Result<std::string> connection_rules(const SecurityConfig& security, std::string
   rules.push_back({{"trigger", {{"url-filter", ".*"}, {"resource-type", {"raw"}}}}, {"action", {{"type", "block"}}}});
   if (directive != security.csp.end()) {
     for (const auto& source : directive->sources) {
+      // Nothing of ours answers there, and a name under ".localhost" reaches whatever listens here.
+      if (source == ipc_scheme_source || source == ipc_origin) continue;
       auto pattern = url_pattern(source, self_origin);
       if (!pattern) return Error{pattern.error()};
       rules.push_back({{"trigger", {{"url-filter", pattern.value()}}}, {"action", {{"type", "ignore-previous-rules"}}}});

@@ -2,7 +2,8 @@
 // Holds the page to the policy's connect sources. On this engine the source "ws:" also admits
 // http:, https: and wss: to any host, so the policy header alone lets the page reach anything; a
 // content filter beside it blocks every connection that the sources, each scheme source matching
-// its own scheme only, do not admit.
+// its own scheme only, do not admit. The framework's IPC sources admit nothing: calls do not
+// travel as requests here.
 #include <webkit2/webkit2.h>
 
 #include <string>
