@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <system_error>
 
 #include "framework/app_core.hpp"
 
@@ -181,13 +182,21 @@ Status SingleInstancePlugin::initialize(const AppHandle& app, const Json&) {
       }
       if (ready[1].revents) return;
       int peer = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-      if (peer < 0) continue;
+      if (peer < 0) {
+        // Out of descriptors, say: the launch waits in the backlog rather than this loop spinning.
+        if (errno != EINTR && errno != ECONNABORTED) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        continue;
+      }
       // Each launch is read on its own, so one that never finishes holds up no other.
-      std::thread([peer, core, callback] {
-        auto text = read_message(peer);
+      try {
+        std::thread([peer, core, callback] {
+          auto text = read_message(peer);
+          ::close(peer);
+          if (text) deliver(*text, core, callback);
+        }).detach();
+      } catch (const std::system_error&) {
         ::close(peer);
-        if (text) deliver(*text, core, callback);
-      }).detach();
+      }
     }
   });
   return {};
