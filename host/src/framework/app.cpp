@@ -49,13 +49,17 @@ void* AppCore::state(std::type_index type) const {
 
 void AppCore::handle_invoke(Invoke call) {
   const std::string& name = call.command;
+  // Only the app's own pages reach the host: a call from any other page is refused, whatever its name.
+  if (!call.webview || !call.webview->is_local()) {
+    call.responder.reject(not_allowed_text(name));
+    return;
+  }
   constexpr std::string_view prefix = "plugin:";
   if (name.starts_with(prefix)) {
     auto bar = name.find('|');
-    auto window = call.webview ? call.webview->window() : nullptr;
+    auto window = call.webview->window();
     CallOrigin origin{window ? std::string_view(window->label()) : std::string_view(),
-                      call.webview ? std::string_view(call.webview->label()) : std::string_view(),
-                      call.webview && call.webview->is_local()};
+                      std::string_view(call.webview->label()), true};
     if (bar == std::string::npos || matching_grants(context_.permissions, name, origin).empty()) {
       call.responder.reject(not_allowed_text(name));
       return;

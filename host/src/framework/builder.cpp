@@ -30,6 +30,9 @@ Result<App> Builder::build(Context context, std::unique_ptr<Backend> backend) {
   core->setup = std::move(setup_);
   core->window_event_handler = std::move(window_events_);
   core->command_handler = std::move(commands_);
+  for (auto& plugin : plugins_)
+    if (auto status = plugin->before_start(core->context().config); !status)
+      return Error{"plugin " + std::string(plugin->name()) + " failed to start: " + status.error()};
   if (auto status = core->backend().init(*core); !status) return Error{status.error()};
   auto plugins = core_plugins();
   for (auto& plugin : plugins_) plugins.push_back(std::move(plugin));

@@ -30,7 +30,8 @@ class Builder {
   Builder& setup(SetupHook hook);
   Builder& on_window_event(WindowEventHandler handler);
   Builder& invoke_handler(CommandHandler handler);
-  // Creates the event loop and initializes the plugins in registration order.
+  // Lets the plugins act before anything starts, creates the event loop and initializes the
+  // plugins, each step in registration order.
   Result<App> build(Context context, std::unique_ptr<Backend> backend);
 
  private:

@@ -42,6 +42,11 @@ struct CspDirective {
   std::vector<std::string> sources;
 };
 
+// The connect sources of the framework's own calls where they travel as requests. The GTK backend
+// carries them over the web view's message handler, so nothing of ours answers there.
+inline constexpr const char* ipc_scheme_source = "ipc:";
+inline constexpr const char* ipc_origin = "http://ipc.localhost";
+
 struct SecurityConfig {
   std::vector<CspDirective> csp;
   // The text in the entry page's style element that each served page replaces with a fresh nonce.

@@ -9,12 +9,16 @@
 namespace lumor::fw {
 
 class AppHandle;
+struct AppConfig;
 struct Invoke;
 
 class Plugin {
  public:
   virtual ~Plugin() = default;
   virtual std::string_view name() const = 0;
+  // Runs once for each plugin given to the builder, in registration order, before the backend
+  // starts: no display or web engine is touched yet.
+  virtual Status before_start(const AppConfig& /*config*/) { return {}; }
   // Runs once, in registration order, while the app is built (or at once when registered later).
   virtual Status initialize(const AppHandle& /*app*/, const Json& /*settings*/) { return {}; }
   // Script injected into every page at document start, after the host bridge.

@@ -10,8 +10,6 @@ namespace {
 
 constexpr const char* product_name = "Lumor";
 constexpr const char* version = "0.6.1";
-// The origin the page's IPC would use on Windows; kept so the policy reads the same everywhere.
-constexpr const char* ipc_origin = "http://ipc.localhost";
 
 std::vector<fw::CspDirective> policy() {
   const std::string api = settings::api_origin;
@@ -21,7 +19,7 @@ std::vector<fw::CspDirective> policy() {
       {"img-src", {"'self'", "data:", "blob:", api}},
       {"font-src", {"'self'", "data:"}},
       {"style-src", {"'self'", "'unsafe-inline'"}},
-      {"connect-src", {"'self'", "ipc:", ipc_origin, api, site, "ws:"}},
+      {"connect-src", {"'self'", fw::ipc_scheme_source, fw::ipc_origin, api, site, "ws:"}},
       {"media-src", {"'self'", "blob:", api}},
   };
 }

@@ -27,6 +27,7 @@ class AppFixture : public ::testing::Test {
     INSTALL_ON_CLOSE = false;
     runtime_dir = std::filesystem::temp_directory_path() / ("lumor-test-" + std::to_string(::getpid()));
     std::filesystem::create_directories(runtime_dir);
+    std::filesystem::permissions(runtime_dir, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
     ::setenv("XDG_RUNTIME_DIR", runtime_dir.c_str(), 1);
     auto owned = std::make_unique<fw::testing::TestingBackend>();
     backend = owned.get();

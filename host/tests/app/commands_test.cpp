@@ -124,10 +124,14 @@ TEST_F(Commands, PluginCallsPassThePermissionTable) {
   expect_answer(call("plugin:app|version"), resolved("0.6.1"));
 }
 
-TEST_F(Commands, RemotePagesGetNoPluginCommands) {
+TEST_F(Commands, RemotePagesGetNoCommands) {
   webview()->local = false;
   expect_answer(call("plugin:app|version"), rejected("Command plugin:app|version not allowed by ACL"));
-  expect_answer(call("fullscreen_get"), resolved(false));  // host commands bypass the table
+  // Host commands bypass the table, not the page check: the dispatcher never sees these.
+  expect_answer(call("install_info"), rejected("Command install_info not allowed by ACL"));
+  expect_answer(call("update_install_on_close", {{"on", true}}),
+                rejected("Command update_install_on_close not allowed by ACL"));
+  EXPECT_FALSE(INSTALL_ON_CLOSE.load());
 }
 
 TEST_F(Commands, HostEventsReachOnlyListeners) {

@@ -85,17 +85,17 @@ std::optional<unsigned long> motif_functions(GtkWindow* window) {
   return functions;
 }
 
-int listen_on_loopback(std::function<void()> on_connection) {
+int listen_on_loopback(std::function<void()> on_connection, int port) {
   GSocketService* service = g_socket_service_new();
   GInetAddress* loopback = g_inet_address_new_from_string("127.0.0.1");
-  GSocketAddress* wanted = g_inet_socket_address_new(loopback, 0);
+  GSocketAddress* wanted = g_inet_socket_address_new(loopback, static_cast<guint16>(port));
   GSocketAddress* bound = nullptr;
   gboolean ok = g_socket_listener_add_address(G_SOCKET_LISTENER(service), wanted, G_SOCKET_TYPE_STREAM,
                                               G_SOCKET_PROTOCOL_TCP, nullptr, &bound, nullptr);
   g_object_unref(wanted);
   g_object_unref(loopback);
   if (!ok) return 0;
-  int port = g_inet_socket_address_get_port(G_INET_SOCKET_ADDRESS(bound));
+  port = g_inet_socket_address_get_port(G_INET_SOCKET_ADDRESS(bound));
   g_object_unref(bound);
   g_signal_connect_data(
       service, "incoming",

@@ -26,7 +26,8 @@ bool net_wm_state_has(GtkWindow* window, const char* state);
 // The functions of the window's _MOTIF_WM_HINTS (bit 1: all but the others), when it has them.
 std::optional<unsigned long> motif_functions(GtkWindow* window);
 
-// A TCP listener on 127.0.0.1 served by the main loop; returns its port (0 on failure).
-int listen_on_loopback(std::function<void()> on_connection);
+// A TCP listener on 127.0.0.1 served by the main loop, on `port` or any free one; returns its port
+// (0 on failure).
+int listen_on_loopback(std::function<void()> on_connection, int port = 0);
 
 }  // namespace probe

@@ -1,6 +1,6 @@
 // A host for GUI tests: the framework on the GTK backend with a fixture page. The page and the host
 // report named checks; the process ends with 0 only when every expected check passed.
-//   probe_host <scenario>   (bridge, csp, background, storage-write, storage-read, dialogs, window, driven)
+//   probe_host <scenario>   (bridge, csp, navigation, background, storage-write, storage-read, dialogs, window, driven)
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -13,6 +13,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "framework/builder.hpp"
 #include "framework/gtk/gtk_backend.hpp"
@@ -172,6 +173,7 @@ struct Scenario {
   std::set<std::string> expected;
   std::function<void(FixtureAssets&)> pages;
   std::function<void(fw::Builder&)> configure;
+  std::function<void(fw::Context&)> context;
 };
 
 // --- bridge: first script, calls both ways, events, the policy on scripts and styles ---
@@ -182,19 +184,87 @@ Scenario bridge() {
           {}};
 }
 
-// --- csp: the connect sources ---
+// --- csp: the connect sources, checked where the requests would land ---
 Scenario csp() {
-  auto port = std::make_shared<int>(0);
-  return {{"connect-src-enforced", "ws-allowed", "ws-reached-listener"},
-          [](FixtureAssets& a) { a.files = probe::csp_pages(); },
-          [port](fw::Builder& builder) {
-            builder.setup([port](const fw::AppHandle&) -> fw::Status {
-              *port = probe::listen_on_loopback([] { checks.report("ws-reached-listener", true); });
-              return *port ? fw::Status{} : fw::Status(fw::Error{"no loopback listener"});
+  // Loopback listeners that count the connections they accept. The policy lists the first two as
+  // its https origins; "ws" takes the room socket; every other one must never see a connection.
+  static const std::vector<std::string> admitted = {"api", "site", "ws"};
+  // "ipc-origin" is port 80, where the policy's IPC origin (a name under ".localhost") leads; the
+  // run's own network namespace has it free.
+  static const std::vector<std::string> refused = {"http-fetch", "http-xhr", "http-eventsource", "http-beacon",
+                                                   "https-unlisted", "wss", "ipc-origin"};
+  struct Listeners {
+    std::map<std::string, int> ports, connections;
+  };
+  auto listeners = std::make_shared<Listeners>();
+  for (const auto& list : {admitted, refused})
+    for (const auto& name : list)
+      listeners->ports[name] = probe::listen_on_loopback([listeners, name] { listeners->connections[name]++; },
+                                                         name == "ipc-origin" ? 80 : 0);
+
+  auto report_listeners = [listeners] {
+    checks.report("ws-reached-listener", listeners->connections["ws"] > 0);
+    for (const char* name : {"api", "site"})
+      checks.report(std::string("reached-") + name, listeners->connections[name] > 0);
+    for (const auto& name : refused)
+      checks.report("refused-" + name, listeners->ports[name] && listeners->connections[name] == 0,
+                    listeners->ports[name] ? std::to_string(listeners->connections[name]) + " connections"
+                                           : "no listener");
+    finish();
+  };
+  std::set<std::string> expected = {"connect-src-enforced", "self-fetch", "ws-allowed", "ws-reached-listener",
+                                    "reached-api", "reached-site"};
+  for (const auto& name : refused) expected.insert("refused-" + name);
+  return {expected, [](FixtureAssets& a) { a.files = probe::csp_pages(); },
+          [listeners, report_listeners](fw::Builder& builder) {
+            builder.invoke_handler([listeners, report_listeners](fw::Invoke& call) {
+              if (call.command == "probe_ports") {
+                call.responder.resolve(listeners->ports);
+              } else if (call.command == "probe_sent") {
+                call.responder.resolve(nullptr);
+                // The admitted requests went last: once they have landed, a refused one that got
+                // through would have landed too; a moment more covers the beacon sent in the background.
+                auto steps = std::make_shared<std::deque<Step>>();
+                steps->push_back({nullptr, [listeners] {
+                                    for (const auto& name : admitted)
+                                      if (!listeners->connections[name]) return false;
+                                    return true;
+                                  }, 5000, nullptr});
+                steps->push_back({nullptr, [] { return false; }, 500, [report_listeners](bool) { report_listeners(); }});
+                run_steps(steps);
+              } else {
+                return probe_command(call);
+              }
+              return true;
             });
-            builder.invoke_handler([port](fw::Invoke& call) {
-              if (call.command != "probe_port") return probe_command(call);
-              call.responder.resolve(*port);
+          },
+          [listeners](fw::Context& context) {
+            for (auto& directive : context.config.security.csp)
+              if (directive.name == "connect-src")
+                directive.sources = {"'self'", "ipc:", "http://ipc.localhost",
+                                     "https://127.0.0.1:" + std::to_string(listeners->ports["api"]),
+                                     "https://127.0.0.1:" + std::to_string(listeners->ports["site"]), "ws:"};
+          }};
+}
+
+// --- navigation: the window's view stays on the app's pages ---
+Scenario navigation() {
+  auto connections = std::make_shared<int>(0);
+  auto port = std::make_shared<int>(probe::listen_on_loopback([connections] { ++*connections; }));
+  return {{"stays-after-data-navigation", "stays-after-http-navigation", "stays-after-link-click",
+           "navigation-reached-no-listener"},
+          [](FixtureAssets& a) { a.files = probe::navigation_pages(); },
+          [port, connections](fw::Builder& builder) {
+            builder.invoke_handler([port, connections](fw::Invoke& call) {
+              if (call.command == "probe_port") {
+                call.responder.resolve(*port);
+              } else if (call.command == "probe_check_listener") {
+                checks.report("navigation-reached-no-listener", *connections == 0,
+                              std::to_string(*connections) + " connections");
+                call.responder.resolve(nullptr);
+              } else {
+                return probe_command(call);
+              }
               return true;
             });
           }};
@@ -406,6 +476,7 @@ int main(int argc, char** argv) {
   std::map<std::string, std::function<Scenario()>> scenarios = {
       {"bridge", bridge},
       {"csp", csp},
+      {"navigation", navigation},
       {"background", background},
       {"storage-write", [] { return storage(true); }},
       {"storage-read", [] { return storage(false); }},
@@ -426,7 +497,9 @@ int main(int argc, char** argv) {
   fw::Builder builder;
   builder.invoke_handler(probe_command);
   if (scenario.configure) scenario.configure(builder);
-  auto app = builder.build(probe_context(assets), fw::gtk::make_backend());
+  auto context = probe_context(assets);
+  if (scenario.context) scenario.context(context);
+  auto app = builder.build(std::move(context), fw::gtk::make_backend());
   if (!app) {
     std::fprintf(stderr, "build failed: %s\n", app.error().c_str());
     return 1;

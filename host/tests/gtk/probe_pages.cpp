@@ -132,7 +132,7 @@ Files csp_pages() {
   Files files;
   files["/index.html"] = page(std::string("<script src=\"/boot.js\"></script>\n") + main_module_tag);
   files["/boot.js"] = boot_script;
-  return with_module(std::move(files), R"JS(import { host, wait, report, note, done } from './probe.js';
+  return with_module(std::move(files), R"JS(import { host, wait, report } from './probe.js';
 const refused = (prefix) => window.__violations.some((v) => v.directive === 'connect-src' && v.blocked.startsWith(prefix));
 // A scheme the policy does not list is refused before any request is made.
 try {
@@ -142,34 +142,73 @@ try {
   await wait(100);
   await report('connect-src-enforced', refused('data'), JSON.stringify(window.__violations));
 }
-// Under CSP3 the source "ws:" also admits http:, https: and wss:, so these are recorded, not required.
 try {
-  await fetch('https://blocked.invalid/data.json');
+  const own = await fetch('/assets/probe.js');
+  await report('self-fetch', own.ok, own.status);
 } catch (e) {
-  await wait(100);
+  await report('self-fetch', false, e);
 }
-await note('https to an unlisted origin: ' + (refused('https://blocked.invalid') ? 'refused' : 'allowed'));
-const port = await host.invoke('probe_port');
-let socket = null;
+
+// Whether these are refused is seen by the host's listeners, not here: a refusal and a failed
+// connection look the same to the page.
+const ports = await host.invoke('probe_ports');
+const http = (name) => `http://127.0.0.1:${ports[name]}/probe`;
+const settle = (promise) => Promise.race([promise.catch(() => {}), wait(2000)]);
+await settle(fetch(http('http-fetch')));
+await settle(new Promise((resolve) => {
+  const request = new XMLHttpRequest();
+  request.onloadend = resolve;
+  request.open('GET', http('http-xhr'));
+  request.send();
+}));
+await settle(new Promise((resolve) => {
+  const source = new EventSource(http('http-eventsource'));
+  source.onerror = () => { source.close(); resolve(); };
+}));
+try { navigator.sendBeacon(http('http-beacon'), 'x'); } catch (e) {}
+await settle(fetch(`https://127.0.0.1:${ports['https-unlisted']}/probe`));
+await settle(fetch('http://ipc.localhost/probe'));
+const ended = (socket) => settle(new Promise((resolve) => {
+  socket.onclose = resolve;
+  socket.onerror = resolve;
+}));
+try { await ended(new WebSocket(`wss://127.0.0.1:${ports.wss}/room`)); } catch (e) {}
+
+await settle(fetch(`https://127.0.0.1:${ports.api}/probe`));
+await settle(fetch(`https://127.0.0.1:${ports.site}/probe`));
+let room = null;
 try {
-  socket = new WebSocket(`ws://127.0.0.1:${port}/room`);
+  room = new WebSocket(`ws://127.0.0.1:${ports.ws}/room`);
   await report('ws-allowed', true);
 } catch (e) {
   await report('ws-allowed', false, e);
 }
-if (socket) {
-  await new Promise((resolve) => {
-    socket.onclose = resolve;
-    socket.onerror = resolve;
-    setTimeout(resolve, 3000);
-  });
+if (room) await ended(room);
+await host.invoke('probe_sent');
+)JS");
 }
-try {
-  new WebSocket(`wss://127.0.0.1:${port}/room`).close();
-  await note('wss: allowed');
-} catch (e) {
-  await note('wss: refused with ' + e.name);
-}
+
+Files navigation_pages() {
+  Files files;
+  files["/index.html"] = page(main_module_tag);
+  return with_module(std::move(files), R"JS(import { host, wait, report, done } from './probe.js';
+const home = location.href;
+const port = await host.invoke('probe_port');
+// A page that left would never report; one that stays reports from where it was.
+const stays = async (name, leave) => {
+  leave();
+  await wait(700);
+  await report(name, location.href === home, location.href);
+};
+await stays('stays-after-data-navigation', () => { location.href = 'data:text/html,<p>away</p>'; });
+await stays('stays-after-http-navigation', () => { location.href = `http://127.0.0.1:${port}/away`; });
+await stays('stays-after-link-click', () => {
+  const link = document.createElement('a');
+  link.href = `http://127.0.0.1:${port}/link`;
+  document.body.append(link);
+  link.click();
+});
+await host.invoke('probe_check_listener');
 await done();
 )JS");
 }

@@ -15,6 +15,7 @@ std::string csp_hash(const std::string& bytes);
 
 Files bridge_pages();
 Files csp_pages();
+Files navigation_pages();
 Files background_pages();
 Files storage_pages(bool write);
 Files dialog_pages();

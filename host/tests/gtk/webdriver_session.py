@@ -5,6 +5,7 @@ import socket
 import subprocess
 import sys
 import time
+import urllib.error
 import urllib.request
 
 
@@ -50,12 +51,21 @@ def main(probe):
         bridge = call(base, "POST", f"/session/{sid}/execute/sync",
                       {"script": "return typeof window.__LUMOR_HOST__.invoke", "args": []})
         check("bridge-in-driven-view", bridge == "function", bridge)
+        # Moved elsewhere by the driver, the view stays on the app's page.
+        call(base, "POST", f"/session/{sid}/timeouts", {"pageLoad": 5000})
+        try:
+            call(base, "POST", f"/session/{sid}/url", {"url": "data:text/html,<p>away</p>"})
+        except urllib.error.HTTPError:
+            pass  # a refused navigation may be reported as a failed one
+        url = call(base, "GET", f"/session/{sid}/url")
+        check("stays-on-the-app-page", url == "lumor://localhost/index.html", url)
         try:
             call(base, "DELETE", f"/session/{sid}")
         except OSError:
             pass  # ending the session ends the host; the driver may answer that it is gone
     except Exception as error:  # any driver failure is a failed check, with its reason
-        check("webdriver", False, repr(error))
+        detail = error.read().decode(errors="replace") if isinstance(error, urllib.error.HTTPError) else ""
+        check("webdriver", False, repr(error) + " " + detail)
     finally:
         driver.terminate()
         driver.wait(10)

@@ -4,6 +4,7 @@
 
 #include "framework/app_core.hpp"
 #include "framework/asset_server.hpp"
+#include "framework/config.hpp"
 #include "framework/gtk/main_thread.hpp"
 
 namespace lumor::fw::gtk {
@@ -77,6 +78,20 @@ void on_request(WebKitURISchemeRequest* request, gpointer data) {
 std::string asset_url(std::string_view page) {
   while (page.starts_with('/')) page.remove_prefix(1);
   return std::string(asset_scheme) + "://" + std::string(served_host) + "/" + std::string(page);
+}
+
+std::string app_origin(const BuildConfig& build) {
+  if (!build.use_dev_server) return std::string(asset_scheme) + "://" + std::string(served_host);
+  GUri* parsed = g_uri_parse(build.dev_url.c_str(), G_URI_FLAGS_NONE, nullptr);
+  if (!parsed) return {};
+  std::string origin = std::string(g_uri_get_scheme(parsed)) + "://" + (g_uri_get_host(parsed) ? g_uri_get_host(parsed) : "");
+  if (g_uri_get_port(parsed) > 0) origin += ":" + std::to_string(g_uri_get_port(parsed));
+  g_uri_unref(parsed);
+  return origin;
+}
+
+bool is_app_url(const char* uri, const BuildConfig& build) {
+  return uri && std::string_view(uri).starts_with(app_origin(build) + "/");
 }
 
 void register_asset_scheme(WebKitWebContext* context, AppCore& core) {

@@ -7,6 +7,7 @@
 
 namespace lumor::fw {
 class AppCore;
+struct BuildConfig;
 }
 
 namespace lumor::fw::gtk {
@@ -15,6 +16,11 @@ inline constexpr const char* asset_scheme = "lumor";
 
 // The address of a page of the embedded tree ("index.html" -> "lumor://localhost/index.html").
 std::string asset_url(std::string_view page);
+
+// The origin the app's pages come from: the scheme's, or in a development build the dev server's.
+std::string app_origin(const BuildConfig& build);
+// Whether `uri` is a page of that origin.
+bool is_app_url(const char* uri, const BuildConfig& build);
 
 // Serves every request of the scheme from the app's assets; decompression runs off the main thread.
 void register_asset_scheme(WebKitWebContext* context, AppCore& core);

@@ -5,6 +5,8 @@
 #include <mutex>
 
 #include "framework/app_core.hpp"
+#include "framework/gtk/asset_scheme.hpp"
+#include "framework/gtk/connection_filter.hpp"
 #include "framework/gtk/gtk_webview.hpp"
 #include "framework/gtk/gtk_window.hpp"
 #include "framework/gtk/main_thread.hpp"
@@ -28,12 +30,21 @@ class GtkBackend final : public Backend {
   ~GtkBackend() override {
     if (loop_) g_main_loop_unref(loop_);
     if (context_) g_object_unref(context_);
+    if (connections_) webkit_user_content_filter_unref(connections_);
   }
 
   Status init(AppCore& core) override {
     remember_main_thread();
     if (!gtk_init_check(nullptr, nullptr)) return Error{"cannot open the display"};
     core_ = &core;
+    // The filter first: its wait runs the main context, which must not yet serve the web context
+    // (a WebDriver session would find no window to drive).
+    const auto& config = core.context().config;
+    auto rules = connection_rules(config.security, app_origin(config.build));
+    if (!rules) return Error{rules.error()};
+    auto filter = connection_filter(rules.value(), storage_folders(config.identity.identifier).cache + "/filters");
+    if (!filter) return Error{filter.error()};
+    connections_ = filter.value();
     context_ = make_web_context(core);
     start_notifications(core.context().config.identity.product_name);
 #ifdef LUMOR_ALLOW_AUTOMATION
@@ -45,7 +56,7 @@ class GtkBackend final : public Backend {
   Result<std::shared_ptr<Window>> create_window(const WindowConfig& config) override {
     const auto& icon = core_->context().default_window_icon;
     auto window = GtkHostWindow::create(*core_, config, icon ? &*icon : nullptr, [this] { window_closed(); });
-    auto webview = GtkHostWebview::create(*core_, context_, config, window);
+    auto webview = GtkHostWebview::create(*core_, context_, connections_, config, window);
     window->set_content(GTK_WIDGET(webview->create_view(false)));
     core_->add_window(window, webview);
     pages_.push_back({window, webview});
@@ -116,6 +127,7 @@ class GtkBackend final : public Backend {
 
   AppCore* core_ = nullptr;
   WebKitWebContext* context_ = nullptr;
+  WebKitUserContentFilter* connections_ = nullptr;
   GMainLoop* loop_ = nullptr;
   std::vector<Page> pages_;
   int open_windows_ = 0;

@@ -9,16 +9,18 @@
 namespace lumor::fw::gtk {
 namespace {
 
-// A page the app serves: from the asset scheme, or in a development build from the dev server.
-bool is_app_page(const char* uri, const BuildConfig& build) {
-  if (!uri) return false;
-  if (g_str_has_prefix(uri, asset_scheme) && uri[std::char_traits<char>::length(asset_scheme)] == ':') return true;
-  return build.use_dev_server && !build.dev_url.empty() && g_str_has_prefix(uri, build.dev_url.c_str());
-}
-
 WebKitSettings* view_settings() {
   WebKitSettings* settings = webkit_settings_new();
   webkit_settings_set_enable_javascript(settings, TRUE);
+  // The engine connects to a clicked link's server before the navigation is decided, past the
+  // policy and the connection filter; the page needs no early connections.
+  WebKitFeatureList* features = webkit_settings_get_all_features();
+  for (gsize i = 0; i < webkit_feature_list_get_length(features); ++i) {
+    WebKitFeature* feature = webkit_feature_list_get(features, i);
+    if (g_str_equal(webkit_feature_get_identifier(feature), "LinkPreconnect"))
+      webkit_settings_set_feature_enabled(settings, feature, FALSE);
+  }
+  webkit_feature_list_unref(features);
 #ifdef LUMOR_ALLOW_AUTOMATION
   // Test builds: the page's console goes to the web process's standard output.
   webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
@@ -28,13 +30,14 @@ WebKitSettings* view_settings() {
 
 }  // namespace
 
-GtkHostWebview::GtkHostWebview(AppCore& core, WebKitWebContext* context, const WindowConfig& config,
-                               std::weak_ptr<Window> window)
-    : core_(core), context_(context), config_(config), window_(std::move(window)) {}
+GtkHostWebview::GtkHostWebview(AppCore& core, WebKitWebContext* context, WebKitUserContentFilter* connections,
+                               const WindowConfig& config, std::weak_ptr<Window> window)
+    : core_(core), context_(context), connections_(connections), config_(config), window_(std::move(window)) {}
 
 std::shared_ptr<GtkHostWebview> GtkHostWebview::create(AppCore& core, WebKitWebContext* context,
+                                                       WebKitUserContentFilter* connections,
                                                        const WindowConfig& config, std::weak_ptr<Window> window) {
-  return std::shared_ptr<GtkHostWebview>(new GtkHostWebview(core, context, config, std::move(window)));
+  return std::shared_ptr<GtkHostWebview>(new GtkHostWebview(core, context, connections, config, std::move(window)));
 }
 
 GtkHostWebview::~GtkHostWebview() {
@@ -48,7 +51,8 @@ GtkHostWebview::~GtkHostWebview() {
 void GtkHostWebview::release_view() {
   if (!view_) return;
   for (auto handler : {reinterpret_cast<gpointer>(on_load_changed), reinterpret_cast<gpointer>(on_uri_changed),
-                       reinterpret_cast<gpointer>(on_script_dialog), reinterpret_cast<gpointer>(on_view_destroyed)})
+                       reinterpret_cast<gpointer>(on_script_dialog), reinterpret_cast<gpointer>(on_view_destroyed),
+                       reinterpret_cast<gpointer>(on_decide_policy)})
     g_signal_handlers_disconnect_matched(view_, G_SIGNAL_MATCH_FUNC, 0, 0, nullptr, handler, nullptr);
   g_object_unref(view_);
   view_ = nullptr;
@@ -64,6 +68,7 @@ WebKitWebView* GtkHostWebview::create_view(bool controlled_by_automation) {
   release_view();
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   install_page_bridge(content, core_, weak_from_this());
+  webkit_user_content_manager_add_filter(content, connections_);
   WebKitSettings* settings = view_settings();
   view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager", content,
                                        "settings", settings, "is-ephemeral", config_.incognito,
@@ -81,6 +86,7 @@ WebKitWebView* GtkHostWebview::create_view(bool controlled_by_automation) {
   connect_weak(view_, "load-changed", G_CALLBACK(on_load_changed), self);
   connect_weak(view_, "notify::uri", G_CALLBACK(on_uri_changed), self);
   connect_weak(view_, "destroy", G_CALLBACK(on_view_destroyed), self);
+  connect_weak(view_, "decide-policy", G_CALLBACK(on_decide_policy), self);
   webkit_web_view_load_uri(view_, page_url().c_str());
   return view_;
 }
@@ -108,19 +114,32 @@ gboolean GtkHostWebview::on_script_dialog(WebKitWebView*, WebKitScriptDialog* di
   return TRUE;
 }
 
+gboolean GtkHostWebview::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                          WebKitPolicyDecisionType type, gpointer data) {
+  auto self = signal_target<GtkHostWebview>(data);
+  if (!self || type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+  // The view shows the app's own pages and nothing else; an outside link is the opener's to open.
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  if (is_app_url(uri, self->core_.context().config.build)) return FALSE;
+  webkit_policy_decision_ignore(decision);
+  return TRUE;
+}
+
 void GtkHostWebview::on_load_changed(WebKitWebView* view, WebKitLoadEvent load, gpointer data) {
   auto self = signal_target<GtkHostWebview>(data);
   if (!self || load != WEBKIT_LOAD_COMMITTED) return;
   // A new document: the listeners of the one before are gone with it.
   self->core_.events().forget(*self);
-  self->local_ = is_app_page(webkit_web_view_get_uri(view), self->core_.context().config.build);
+  self->local_ = is_app_url(webkit_web_view_get_uri(view), self->core_.context().config.build);
 }
 
 void GtkHostWebview::on_uri_changed(WebKitWebView* view, GParamSpec*, gpointer data) {
   auto self = signal_target<GtkHostWebview>(data);
   // Leaving our pages counts at once; arriving counts only when the new document is committed, so
   // a page still shown while another loads cannot pass for ours.
-  if (self && !is_app_page(webkit_web_view_get_uri(view), self->core_.context().config.build)) self->local_ = false;
+  if (self && !is_app_url(webkit_web_view_get_uri(view), self->core_.context().config.build)) self->local_ = false;
 }
 
 void GtkHostWebview::on_view_destroyed(WebKitWebView* view, gpointer data) {

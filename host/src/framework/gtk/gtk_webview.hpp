@@ -16,7 +16,9 @@ namespace lumor::fw::gtk {
 
 class GtkHostWebview : public Webview, public std::enable_shared_from_this<GtkHostWebview> {
  public:
-  static std::shared_ptr<GtkHostWebview> create(AppCore& core, WebKitWebContext* context, const WindowConfig& config,
+  // `connections` is the filter every page of the view is held to.
+  static std::shared_ptr<GtkHostWebview> create(AppCore& core, WebKitWebContext* context,
+                                                WebKitUserContentFilter* connections, const WindowConfig& config,
                                                 std::weak_ptr<Window> window);
   ~GtkHostWebview() override;
 
@@ -30,17 +32,21 @@ class GtkHostWebview : public Webview, public std::enable_shared_from_this<GtkHo
   bool is_local() const override { return local_.load(); }
 
  private:
-  GtkHostWebview(AppCore& core, WebKitWebContext* context, const WindowConfig& config, std::weak_ptr<Window> window);
+  GtkHostWebview(AppCore& core, WebKitWebContext* context, WebKitUserContentFilter* connections,
+                 const WindowConfig& config, std::weak_ptr<Window> window);
   std::string page_url() const;
   void release_view();
 
   static gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer data);
+  static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                   gpointer data);
   static void on_load_changed(WebKitWebView* view, WebKitLoadEvent load, gpointer data);
   static void on_uri_changed(WebKitWebView* view, GParamSpec*, gpointer data);
   static void on_view_destroyed(WebKitWebView* view, gpointer data);
 
   AppCore& core_;
   WebKitWebContext* context_;
+  WebKitUserContentFilter* connections_;
   WindowConfig config_;
   std::weak_ptr<Window> window_;
   WebKitWebView* view_ = nullptr;  // one reference held here; touched on the main thread only
