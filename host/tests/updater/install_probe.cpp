@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <future>
 #include <iostream>
+#include <thread>
 
 #include "framework/builder.hpp"
 #include "framework/plugins/updater.hpp"
@@ -44,6 +45,8 @@ int main() {
   auto [installed, answer] = call(plugin, app, "download_and_install",
                                   {{"restartAfterInstall", std::string(std::getenv("LUMOR_PROBE_RESTART")) == "1"}});
   if (!installed) return std::cout << answer.get<std::string>() << "\n", 3;
+  // The page hears of success just before the app is asked to end.
+  for (int i = 0; i < 500 && !backend->exit_code(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   std::cout << "installed, exit " << backend->exit_code().value_or(-1) << "\n";
   return 0;
 }

@@ -168,6 +168,19 @@ TEST_F(UpdaterFetch, ReportsTheLengthOnceThenEveryChunk) {
   }
 }
 
+TEST_F(UpdaterFetch, ALoopbackFeedIsNeverFetchedThroughAProxy) {
+  std::string closed;
+  {
+    FeedServer gone;
+    closed = gone.url("");
+  }
+  server.route("/latest.json", {"{}"});
+  ::setenv("http_proxy", closed.c_str(), 1);
+  auto body = fw::fetch(server.url("/latest.json"), Transport::loopback_http_too, {});
+  ::unsetenv("http_proxy");
+  EXPECT_TRUE(body.ok()) << body.error();
+}
+
 TEST_F(UpdaterFetch, FailsOnACutTransferAnErrorStatusATooLargeBodyOrNoServer) {
   server.route("/cut", {std::string(3000, 'p'), true, 1000});
   server.route("/big", {std::string(5000, 'p'), false});

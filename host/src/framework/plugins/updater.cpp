@@ -132,6 +132,18 @@ Status install_package(const std::vector<unsigned char>& package, bool restart) 
   return {};
 }
 
+// Answers only once the call no longer holds the app: whoever hears the answer may drop the app at
+// once, and its last owner must not be a task on the runtime that the app's end waits for.
+void finish(Invoke&& call, Result<Json> result) {
+  Responder responder;
+  {
+    Invoke ending = std::move(call);
+    responder = ending.responder;
+  }
+  if (result) responder.resolve(std::move(result).value());
+  else responder.reject(result.error());
+}
+
 }  // namespace
 
 UpdaterPlugin::UpdaterPlugin() : state_(std::make_shared<State>()) {}
@@ -160,10 +172,9 @@ bool UpdaterPlugin::handle(std::string_view command, Invoke& call) {
 
   auto state = state_;
   if (check) {
-    call.app.runtime().spawn([state, call = std::move(call)] {
+    call.app.runtime().spawn([state, call = std::move(call)]() mutable {
       auto answer = check_for_update(*state, call.app.config().identity.version);
-      if (answer) call.responder.resolve(std::move(answer).value());
-      else call.responder.reject(answer.error());
+      finish(std::move(call), std::move(answer));
     });
     return true;
   }
@@ -197,25 +208,32 @@ bool UpdaterPlugin::handle(std::string_view command, Invoke& call) {
   }
 
   auto window = call.webview ? call.webview->window() : nullptr;
-  std::function<void(Json)> emit = [app = call.app, label = window ? window->label() : std::string(),
-                                    on_event](Json event) {
-    if (on_event && !label.empty()) app.emit_to(label, *on_event, event);
-  };
+  const std::string label = window && on_event ? window->label() : std::string();
   call.app.runtime().spawn([state, call = std::move(call), release = std::move(release), package = std::move(package),
-                            emit = std::move(emit), then_install = !download, restart = restart.value_or(false)] {
+                            label, on_event, then_install = !download, restart = restart.value_or(false)]() mutable {
     auto held = package;
     if (release) {
-      auto downloaded = download_package(*state, *release, emit);
-      std::lock_guard lock(state->mutex);
-      state->downloading = false;
-      if (!downloaded) return call.responder.reject(downloaded.error());
-      held = state->package;
+      Status downloaded;
+      {
+        auto emit = [app = call.app, &label, &on_event](Json event) {
+          if (!label.empty()) app.emit_to(label, *on_event, event);
+        };
+        downloaded = download_package(*state, *release, emit);
+      }
+      {
+        std::lock_guard lock(state->mutex);
+        state->downloading = false;
+        held = state->package;
+      }
+      if (!downloaded) return finish(std::move(call), Error{downloaded.error()});
     }
-    if (!then_install) return call.responder.resolve(nullptr);
-    if (auto installed = install_package(*held, restart); !installed) return call.responder.reject(installed.error());
+    if (!then_install) return finish(std::move(call), Json(nullptr));
+    if (auto installed = install_package(*held, restart); !installed)
+      return finish(std::move(call), Error{installed.error()});
     // The page hears of success before the app ends.
-    call.responder.resolve(nullptr);
-    call.app.exit(0);
+    const AppHandle app = call.app;
+    finish(std::move(call), Json(nullptr));
+    app.exit(0);
   });
   return true;
 }
