@@ -47,12 +47,14 @@ TEST(Context, IdentityAndUpdaterSettings) {
   ASSERT_TRUE(updater.ok()) << updater.error();
   EXPECT_EQ(updater.value().endpoints, std::vector<std::string>{"https://lumor.example/download/latest.json"});
   EXPECT_EQ(updater.value().install_mode, "passive");
+  EXPECT_FALSE(updater.value().pubkey.empty()) << "a build without an update key can install nothing";
 }
 
 TEST(Context, UpdaterRegistrationFailsOnBadSettings) {
   for (Json bad : {Json(nullptr), Json{{"endpoints", Json::array()}, {"pubkey", ""}},
                    Json{{"endpoints", {"http://lumor.example/x"}}, {"pubkey", ""}},
-                   Json{{"endpoints", {"https://lumor.example/x"}}}})
+                   Json{{"endpoints", {"https://lumor.example/x"}}},
+                   Json{{"endpoints", {"https://lumor.example/x"}}, {"pubkey", "not a minisign key"}}})
     EXPECT_FALSE(fw::read_updater_settings(bad).ok()) << bad.dump();
 }
 
@@ -65,6 +67,8 @@ TEST_F(Registration, PluginsInitializeInOrderAndSetupAddsTheUpdater) {
   EXPECT_NE(&handle().state<classroom::ClassroomHost>(), nullptr);
   ASSERT_TRUE(setup(handle()).ok());
   EXPECT_EQ(core.plugin_names().back(), "updater");
+  // Reached through the permission table; nothing to download before a check found an update.
+  EXPECT_EQ(call_task("plugin:updater|download").value, "updater: there is no update to download; check first");
 }
 
 }  // namespace
