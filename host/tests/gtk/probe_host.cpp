@@ -212,7 +212,7 @@ Scenario csp() {
                                            : "no listener");
     finish();
   };
-  std::set<std::string> expected = {"connect-src-enforced", "self-fetch", "ws-allowed", "ws-reached-listener",
+  std::set<std::string> expected = {"connect-src-enforced", "self-fetch", "blob-readable", "ws-allowed", "ws-reached-listener",
                                     "reached-api", "reached-site"};
   for (const auto& name : refused) expected.insert("refused-" + name);
   return {expected, [](FixtureAssets& a) { a.files = probe::csp_pages(); },

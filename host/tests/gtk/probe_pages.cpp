@@ -148,6 +148,13 @@ try {
 } catch (e) {
   await report('self-fetch', false, e);
 }
+// The page's own in-memory data is no connection: a saved file is read from a Blob.
+try {
+  const text = await new Blob(['Záloha']).text();
+  await report('blob-readable', text === 'Záloha', text);
+} catch (e) {
+  await report('blob-readable', false, e);
+}
 
 // Whether these are refused is seen by the host's listeners, not here: a refusal and a failed
 // connection look the same to the page.

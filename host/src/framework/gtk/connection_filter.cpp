@@ -78,6 +78,8 @@ Result<std::string> connection_rules(const SecurityConfig& security, std::string
                                 [](const CspDirective& d) { return d.name == "connect-src"; });
   Json rules = Json::array();
   rules.push_back({{"trigger", {{"url-filter", ".*"}, {"resource-type", {"raw"}}}}, {"action", {{"type", "block"}}}});
+  // Reading a Blob is a load of its blob: address, which never leaves the page's process.
+  rules.push_back({{"trigger", {{"url-filter", "^blob:"}}}, {"action", {{"type", "ignore-previous-rules"}}}});
   if (directive != security.csp.end()) {
     for (const auto& source : directive->sources) {
       // Nothing of ours answers there, and a name under ".localhost" reaches whatever listens here.
