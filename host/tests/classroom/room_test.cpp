@@ -28,6 +28,11 @@ class Room : public ::testing::Test {
     EXPECT_TRUE(log.wait_for(testing::join(id))) << id;
     return client;
   }
+  tcp::socket raw_joined(asio::io_context& io, std::uint16_t port, const std::string& id) {
+    auto socket = raw_pupil(io, port);
+    EXPECT_TRUE(log.wait_for(testing::join(id))) << id;
+    return socket;
+  }
   std::size_t send(std::optional<std::string> to, const std::string& data) {
     return classroom_send(host, to, data).get<std::size_t>();
   }
@@ -207,10 +212,8 @@ TEST_F(Room, PeerThatNeverAnswersAFailedConnectionStillLeaves) {
 TEST_F(Room, TextsUntilThePupilsCloseAnswerAreStillMessagesAndTheStopIsBounded) {
   const auto port = start();
   asio::io_context io;
-  auto answering = raw_pupil(io, port);
-  ASSERT_TRUE(log.wait_for(join("s1")));
-  auto silent = raw_pupil(io, port);
-  ASSERT_TRUE(log.wait_for(join("s2")));
+  auto answering = raw_joined(io, port, "s1");
+  auto silent = raw_joined(io, port, "s2");
 
   (void)classroom_stop(host);
   const std::string close_without_status("\x88\x00", 2);
@@ -240,8 +243,7 @@ TEST_F(Room, PupilsCloseFrameLeavesAtOnce) {
   int n = 0;
   for (const auto& c : cases) {
     const auto id = "s" + std::to_string(++n);
-    auto pupil = raw_pupil(io, port);
-    ASSERT_TRUE(log.wait_for(join(id))) << c.name;
+    auto pupil = raw_joined(io, port, id);
     if (c.host_stuck_sending) {
       EXPECT_EQ(send(id, std::string(32 << 20, 'x')), 1u);
       std::this_thread::sleep_for(200ms);
@@ -282,6 +284,30 @@ TEST_F(Room, RequestsThatCannotUpgradeAreAnsweredAndLeaveNoTrace) {
   }
   EXPECT_TRUE(log.events().empty());
   auto pupil = joined(port, "s4");
+}
+
+TEST_F(Room, SilentPupilIsPingedThenCutWhileOneThatAnswersStays) {
+  const auto port = start();
+  asio::io_context io;
+  auto vanished = raw_joined(io, port, "s1");
+  auto answering = raw_joined(io, port, "s2");
+
+  const std::string empty_ping("\x89\x00", 2);
+  EXPECT_EQ(read_exactly(answering, 2, IDLE_DEADLINE / 2 + 3s), empty_ping);
+  error_code ec;
+  asio::write(answering, asio::buffer(masked_frame(0x8A, "")), ec);
+  EXPECT_EQ(read_exactly(vanished, 2, 3s), empty_ping);
+  ASSERT_TRUE(log.wait_for(leave("s1"), IDLE_DEADLINE / 2 + 3s));
+  EXPECT_EQ(log.events_of("s2"), std::vector<Json>{join("s2")});
+}
+
+TEST_F(Room, TextSentRightBehindTheUpgradeRequestArrives) {
+  const auto port = start();
+  asio::io_context io;
+  error_code ec;
+  auto eager = raw_connect(io, port, ec);
+  asio::write(eager, asio::buffer(UPGRADE_REQUEST + masked_frame(0x81, R"({"type":"hello"})")), ec);
+  EXPECT_TRUE(log.wait_for(message("s1", R"({"type":"hello"})")));
 }
 
 TEST_F(Room, HandshakeFinishingAfterStopIsClosedSilently) {
