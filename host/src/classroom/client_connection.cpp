@@ -47,7 +47,7 @@ asio::awaitable<bool> open_websocket(PupilSocket& pupil, beast::flat_buffer& rec
   if (ec) {
     if (const auto status = refusal_for(ec)) co_await refuse(pupil.socket, *status);
   } else {
-    // Beast checks the request, answers it, and answers a request that is no upgrade itself.
+    // Beast checks the upgrade and answers it: 101, or 400 (426 for another version) when it is none.
     websocket::stream<tcp::socket&> ws(pupil.socket);
     co_await ws.async_accept(parser.get(), awaitable_into(ec));
   }

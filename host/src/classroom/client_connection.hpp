@@ -20,6 +20,7 @@ inline constexpr std::size_t MAX_INCOMING_MESSAGE = 16 * 1024;  // also bounds o
 // Cap of a connection's read buffer; whole frames leave it, so it holds at most one frame more.
 inline constexpr std::size_t READ_BUFFER_BYTES = 128 * 1024;
 // Beast alone would refuse upgrade requests over 1536 bytes; browsers' may carry long headers.
+// Longer headers are answered 431.
 inline constexpr std::uint32_t HANDSHAKE_HEADER_LIMIT = 8 * 1024;
 // Bounds the opening handshake and the closing one, so silent peers cannot hold a place forever.
 inline constexpr std::chrono::seconds HANDSHAKE_DEADLINE{10};
