@@ -100,11 +100,14 @@ void PupilSocket::answer_ping(std::string payload) {
       asio::detached);
 }
 
+void PupilSocket::start_closing() {
+  if (closing_) return;
+  closing_ = true;
+  arm_deadline();
+}
+
 asio::awaitable<void> PupilSocket::send_close(std::string_view payload) {
-  if (!closing_) {
-    closing_ = true;
-    arm_deadline();
-  }
+  start_closing();
   (void)co_await send(Opcode::close, payload);
 }
 
@@ -186,7 +189,13 @@ asio::awaitable<void> client_task(tcp::socket socket, std::string id, HandshakeS
   beast::flat_buffer received(READ_BUFFER_BYTES);
   if (!co_await open_websocket(*pupil, received)) co_return;
 
-  auto [sender, receiver, writer] = make_outgoing_queue(executor);
+  // A stopped room's pupil gets what is queued and the close frame within the closing deadline,
+  // even when it reads nothing.
+  auto [sender, receiver, writer] = make_outgoing_queue(executor, [executor, weak = std::weak_ptr(pupil)] {
+    asio::post(executor, [weak] {
+      if (auto pupil = weak.lock()) pupil->start_closing();
+    });
+  });
   if (!clients->register_client(std::move(slot), id, std::move(sender))) {
     // The room stopped during the handshake: part as a stopped room's clients do, silently.
     co_await pupil->part({});

@@ -37,6 +37,8 @@ class PupilSocket : public std::enable_shared_from_this<PupilSocket> {
   asio::awaitable<error_code> send(Opcode opcode, std::string_view payload);
   // Answers in the background; a newer ping replaces one not yet answered.
   void answer_ping(std::string payload);
+  // From now on the connection must end within HANDSHAKE_DEADLINE.
+  void start_closing();
   // Starts the closing handshake: the close frame (once), under the closing deadline.
   asio::awaitable<void> send_close(std::string_view payload);
   // Sends the close frame if none went yet, then ends the connection, within the same deadline.

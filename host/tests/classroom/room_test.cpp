@@ -231,6 +231,24 @@ TEST_F(Room, TextsUntilThePupilsCloseAnswerAreStillMessagesAndTheStopIsBounded) 
   EXPECT_EQ(log.events_of("s2"), (std::vector<Json>{join("s2"), message("s2", "still here"), leave("s2")}));
 }
 
+TEST_F(Room, StopIsBoundedForAPupilThatTalksButReadsNothing) {
+  const auto port = start();
+  asio::io_context io;
+  auto pupil = raw_joined(io, port, "s1");
+  EXPECT_EQ(send("s1", std::string(32 << 20, 'x')), 1u);
+  std::this_thread::sleep_for(200ms);
+  (void)classroom_stop(host);
+
+  const auto deadline = std::chrono::steady_clock::now() + HANDSHAKE_DEADLINE + 3s;
+  bool left = false;
+  error_code ec;
+  while (!left && !ec && std::chrono::steady_clock::now() < deadline) {
+    asio::write(pupil, asio::buffer(masked_frame(0x81, R"({"t":"ping"})")), ec);
+    left = log.wait_for(leave("s1"), 1s);
+  }
+  EXPECT_TRUE(left);
+}
+
 TEST_F(Room, PupilsCloseFrameLeavesAtOnce) {
   const auto port = start();
   asio::io_context io;
