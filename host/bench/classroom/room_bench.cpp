@@ -225,7 +225,7 @@ void BM_ResidentMemoryPerPupil(benchmark::State& state) {
 
     const double per_pupil = (static_cast<double>(after) - static_cast<double>(before)) / PUPILS;
     state.counters["per_pupil_KiB"] = per_pupil / 1024;
-    state.counters["ratio_to_buffers"] = per_pupil / static_cast<double>(READ_BUFFER_BYTES + WRITE_BUFFER_BYTES);
+    state.counters["ratio_to_buffers"] = per_pupil / static_cast<double>(READ_BUFFER_BYTES);
   }
 }
 

@@ -41,12 +41,15 @@ bool OutgoingSender::push(std::string text) {
 void OutgoingSender::close() {
   if (!state_) return;
   bool wake = false;
+  std::function<void()> on_closed;
   {
     std::lock_guard lock(state_->mutex);
     state_->sender_gone = true;
     wake = std::exchange(state_->writer_waiting, false);
+    on_closed = std::move(state_->on_closed);
   }
   if (wake) wake_writer_of(state_);
+  if (on_closed) on_closed();
   state_.reset();
 }
 
@@ -91,8 +94,9 @@ void WriterHandle::abort() {
   if (wake) wake_writer_of(state_);
 }
 
-OutgoingQueue make_outgoing_queue(asio::any_io_executor writer_executor) {
+OutgoingQueue make_outgoing_queue(asio::any_io_executor writer_executor, std::function<void()> on_closed) {
   auto state = std::make_shared<detail::QueueState>(std::move(writer_executor));
+  state->on_closed = std::move(on_closed);
   return {OutgoingSender(state), OutgoingReceiver(state), WriterHandle(state)};
 }
 

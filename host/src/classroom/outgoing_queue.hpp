@@ -2,6 +2,7 @@
 // A client's outgoing queue: unbounded FIFO of texts, one sending end (kept in the ClientMap),
 // one receiving end (kept by the client's writer). Pushing never waits.
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -22,6 +23,7 @@ struct QueueState {
   bool aborted = false;
   bool writer_waiting = false;
   asio::steady_timer wake;  // used only on the writer's executor
+  std::function<void()> on_closed;
 };
 }  // namespace detail
 
@@ -74,6 +76,8 @@ struct OutgoingQueue {
   WriterHandle writer;
 };
 
-OutgoingQueue make_outgoing_queue(asio::any_io_executor writer_executor);
+// `on_closed` runs once the sending end is gone, on the thread that dropped it (which may hold
+// the ClientMap's lock).
+OutgoingQueue make_outgoing_queue(asio::any_io_executor writer_executor, std::function<void()> on_closed = {});
 
 }  // namespace lumor::classroom

@@ -155,12 +155,17 @@ test('any path, any Origin and long headers are accepted; no subprotocol or comp
   await probe.event((event) => event.kind === 'leave' && event.id === raw.id);
 });
 
-test('a plain HTTP request and a close during the handshake leave no trace', async () => {
+test('a plain HTTP request, headers over the limit and a close during the handshake leave no trace', async () => {
   const before = probe.events.length;
   const plain = rawSocket();
   plain.write('GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n');
   await plain.ended;
-  assert.doesNotMatch(plain.received.toString('latin1'), /^HTTP\/1\.1 101/);
+  assert.match(plain.received.toString('latin1'), /^HTTP\/1\.1 400 /);
+
+  const long = rawSocket();
+  long.write(upgradeRequest(`Cookie: ${'c'.repeat(9000)}\r\n`));
+  await long.ended;
+  assert.match(long.received.toString('latin1'), /^HTTP\/1\.1 431 /);
 
   const halfway = rawSocket();
   halfway.write('GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgr');

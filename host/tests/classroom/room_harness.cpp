@@ -149,4 +149,50 @@ std::optional<std::string> read_until_closed(tcp::socket& socket, std::chrono::m
   return std::nullopt;
 }
 
+std::string read_exactly(tcp::socket& socket, std::size_t size, std::chrono::milliseconds timeout) {
+  std::string received;
+  std::array<char, 4096> chunk{};
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  socket.non_blocking(true);
+  while (received.size() < size && std::chrono::steady_clock::now() < deadline) {
+    error_code ec;
+    const auto n = socket.read_some(asio::buffer(chunk.data(), std::min(chunk.size(), size - received.size())), ec);
+    if (ec == asio::error::would_block) {
+      std::this_thread::sleep_for(5ms);
+      continue;
+    }
+    if (ec) break;
+    received.append(chunk.data(), n);
+  }
+  return received;
+}
+
+tcp::socket raw_pupil(asio::io_context& io, std::uint16_t port) {
+  error_code ec;
+  auto socket = raw_connect(io, port, ec);
+  asio::write(socket, asio::buffer(UPGRADE_REQUEST), ec);
+  std::string head;
+  while (!ec && head.find("\r\n\r\n") == std::string::npos) {
+    const auto byte = read_exactly(socket, 1);
+    if (byte.empty()) break;
+    head += byte;
+  }
+  return socket;
+}
+
+std::string masked_frame(std::uint8_t first_byte, std::string_view payload) {
+  std::string frame{static_cast<char>(first_byte)};
+  if (payload.size() < 126) {
+    frame += static_cast<char>(0x80 | payload.size());
+  } else {
+    frame += static_cast<char>(0x80 | 126);
+    frame += static_cast<char>(payload.size() >> 8);
+    frame += static_cast<char>(payload.size() & 0xFF);
+  }
+  const char key[4] = {0x11, 0x22, 0x33, 0x44};
+  frame.append(key, 4);
+  for (std::size_t i = 0; i < payload.size(); ++i) frame += static_cast<char>(payload[i] ^ key[i % 4]);
+  return frame;
+}
+
 }  // namespace lumor::classroom::testing

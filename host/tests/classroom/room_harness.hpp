@@ -90,5 +90,12 @@ inline const std::string UPGRADE_REQUEST =
 tcp::socket raw_connect(asio::io_context& io, std::uint16_t port, error_code& ec);
 // Reads until the peer ends the connection; what arrived, or nothing on time-out.
 std::optional<std::string> read_until_closed(tcp::socket& socket, std::chrono::milliseconds timeout = WAIT);
+// Past the opening handshake: the raw socket after the host's 101 answer.
+tcp::socket raw_pupil(asio::io_context& io, std::uint16_t port);
+// One frame as a client sends it, masked: `first_byte` holds FIN, the reserved bits and the opcode
+// (0x81 a whole text, 0x88 a close). Payloads up to 65535 bytes.
+std::string masked_frame(std::uint8_t first_byte, std::string_view payload);
+// Exactly `size` bytes, or what came before the connection ended or the time ran out.
+std::string read_exactly(tcp::socket& socket, std::size_t size, std::chrono::milliseconds timeout = WAIT);
 
 }  // namespace lumor::classroom::testing

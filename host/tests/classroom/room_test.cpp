@@ -28,6 +28,11 @@ class Room : public ::testing::Test {
     EXPECT_TRUE(log.wait_for(testing::join(id))) << id;
     return client;
   }
+  tcp::socket raw_joined(asio::io_context& io, std::uint16_t port, const std::string& id) {
+    auto socket = raw_pupil(io, port);
+    EXPECT_TRUE(log.wait_for(testing::join(id))) << id;
+    return socket;
+  }
   std::size_t send(std::optional<std::string> to, const std::string& data) {
     return classroom_send(host, to, data).get<std::size_t>();
   }
@@ -202,6 +207,125 @@ TEST_F(Room, PeerThatNeverAnswersAFailedConnectionStillLeaves) {
   const std::string unmasked("\x81\x02hi", 4);
   asio::write(silent, asio::buffer(unmasked), ec);
   EXPECT_TRUE(log.wait_for(leave("s1"), IDLE_DEADLINE / 2 + 3s));
+}
+
+TEST_F(Room, TextsUntilThePupilsCloseAnswerAreStillMessagesAndTheStopIsBounded) {
+  const auto port = start();
+  asio::io_context io;
+  auto answering = raw_joined(io, port, "s1");
+  auto silent = raw_joined(io, port, "s2");
+
+  (void)classroom_stop(host);
+  const std::string close_without_status("\x88\x00", 2);
+  EXPECT_EQ(read_exactly(answering, 2), close_without_status);
+  EXPECT_EQ(read_exactly(silent, 2), close_without_status);
+  error_code ec;
+  asio::write(answering, asio::buffer(masked_frame(0x81, R"({"type":"finished"})") + masked_frame(0x88, "")), ec);
+  asio::write(silent, asio::buffer(masked_frame(0x81, "still here")), ec);
+
+  ASSERT_TRUE(log.wait_for(leave("s1")));
+  EXPECT_EQ(log.events_of("s1"), (std::vector<Json>{join("s1"), message("s1", R"({"type":"finished"})"), leave("s1")}));
+  EXPECT_EQ(read_until_closed(answering), "");
+  // A pupil that never answers the close is let go after the closing deadline.
+  ASSERT_TRUE(log.wait_for(leave("s2"), HANDSHAKE_DEADLINE + 3s));
+  EXPECT_EQ(log.events_of("s2"), (std::vector<Json>{join("s2"), message("s2", "still here"), leave("s2")}));
+}
+
+TEST_F(Room, StopIsBoundedForAPupilThatTalksButReadsNothing) {
+  const auto port = start();
+  asio::io_context io;
+  auto pupil = raw_joined(io, port, "s1");
+  EXPECT_EQ(send("s1", std::string(32 << 20, 'x')), 1u);
+  std::this_thread::sleep_for(200ms);
+  (void)classroom_stop(host);
+
+  const auto deadline = std::chrono::steady_clock::now() + HANDSHAKE_DEADLINE + 3s;
+  bool left = false;
+  error_code ec;
+  while (!left && !ec && std::chrono::steady_clock::now() < deadline) {
+    asio::write(pupil, asio::buffer(masked_frame(0x81, R"({"t":"ping"})")), ec);
+    left = log.wait_for(leave("s1"), 1s);
+  }
+  EXPECT_TRUE(left);
+}
+
+TEST_F(Room, PupilsCloseFrameLeavesAtOnce) {
+  const auto port = start();
+  asio::io_context io;
+  const std::string normal_closure("\x03\xe8", 2);
+  struct Case {
+    const char* name;
+    bool host_stuck_sending;  // the pupil reads nothing of a large text on its way
+  };
+  const Case cases[] = {{"idle host", false}, {"host stuck sending", true}};
+  int n = 0;
+  for (const auto& c : cases) {
+    const auto id = "s" + std::to_string(++n);
+    auto pupil = raw_joined(io, port, id);
+    if (c.host_stuck_sending) {
+      EXPECT_EQ(send(id, std::string(32 << 20, 'x')), 1u);
+      std::this_thread::sleep_for(200ms);
+    }
+    error_code ec;
+    asio::write(pupil, asio::buffer(masked_frame(0x88, normal_closure)), ec);
+    EXPECT_TRUE(log.wait_for(leave(id))) << c.name;
+    EXPECT_EQ(send(id, "late"), 0u) << c.name;
+    if (!c.host_stuck_sending) {
+      EXPECT_EQ(read_exactly(pupil, 4), "\x88\x02" + normal_closure) << "the status code echoed";
+      EXPECT_EQ(read_until_closed(pupil), "");
+    }
+  }
+}
+
+TEST_F(Room, RequestsThatCannotUpgradeAreAnsweredAndLeaveNoTrace) {
+  const auto port = start();
+  struct Case {
+    const char* name;
+    std::string request;
+    const char* status_line;
+  };
+  const Case cases[] = {
+      {"no upgrade headers", "GET / HTTP/1.1\r\nHost: x\r\n\r\n", "HTTP/1.1 400 "},
+      {"not HTTP", "hello there\r\n\r\n", "HTTP/1.1 400 "},
+      {"headers over the limit",
+       "GET / HTTP/1.1\r\nHost: x\r\nCookie: " + std::string(HANDSHAKE_HEADER_LIMIT, 'c') + "\r\n\r\n",
+       "HTTP/1.1 431 "},
+  };
+  asio::io_context io;
+  for (const auto& c : cases) {
+    error_code ec;
+    auto socket = raw_connect(io, port, ec);
+    asio::write(socket, asio::buffer(c.request), ec);
+    const auto answer = read_until_closed(socket);
+    ASSERT_TRUE(answer) << c.name;
+    EXPECT_EQ(answer->rfind(c.status_line, 0), 0u) << c.name << ": " << *answer;
+  }
+  EXPECT_TRUE(log.events().empty());
+  auto pupil = joined(port, "s4");
+}
+
+TEST_F(Room, SilentPupilIsPingedThenCutWhileOneThatAnswersStays) {
+  const auto port = start();
+  asio::io_context io;
+  auto vanished = raw_joined(io, port, "s1");
+  auto answering = raw_joined(io, port, "s2");
+
+  const std::string empty_ping("\x89\x00", 2);
+  EXPECT_EQ(read_exactly(answering, 2, IDLE_DEADLINE / 2 + 3s), empty_ping);
+  error_code ec;
+  asio::write(answering, asio::buffer(masked_frame(0x8A, "")), ec);
+  EXPECT_EQ(read_exactly(vanished, 2, 3s), empty_ping);
+  ASSERT_TRUE(log.wait_for(leave("s1"), IDLE_DEADLINE / 2 + 3s));
+  EXPECT_EQ(log.events_of("s2"), std::vector<Json>{join("s2")});
+}
+
+TEST_F(Room, TextSentRightBehindTheUpgradeRequestArrives) {
+  const auto port = start();
+  asio::io_context io;
+  error_code ec;
+  auto eager = raw_connect(io, port, ec);
+  asio::write(eager, asio::buffer(UPGRADE_REQUEST + masked_frame(0x81, R"({"type":"hello"})")), ec);
+  EXPECT_TRUE(log.wait_for(message("s1", R"({"type":"hello"})")));
 }
 
 TEST_F(Room, HandshakeFinishingAfterStopIsClosedSilently) {
