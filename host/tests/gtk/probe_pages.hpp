@@ -18,6 +18,7 @@ Files csp_pages();
 Files background_pages();
 Files storage_pages(bool write);
 Files dialog_pages();
+Files print_pages();
 Files plain_pages();
 
 }  // namespace probe
