@@ -1,6 +1,11 @@
 #include "framework/gtk/page_printing.hpp"
 
 #include <gtk/gtk.h>
+#ifdef LUMOR_ALLOW_AUTOMATION
+#include <glib-unix.h>
+
+#include <csignal>
+#endif
 
 namespace lumor::fw::gtk {
 namespace {
@@ -27,10 +32,42 @@ gboolean on_print(WebKitWebView* view, WebKitPrintOperation* operation, gpointer
   return TRUE;
 }
 
+#ifdef LUMOR_ALLOW_AUTOMATION
+// Test builds: WebKit ignores window.print() in a page that WebDriver drives, so SIGUSR2 prints the
+// newest page as its print button would, without the dialog, to the PDF file LUMOR_TEST_PRINT_TO.
+GWeakRef newest_view;
+
+gboolean print_newest_to_test_file(gpointer) {
+  auto* view = static_cast<WebKitWebView*>(g_weak_ref_get(&newest_view));
+  const char* path = g_getenv("LUMOR_TEST_PRINT_TO");
+  gchar* uri = path ? g_filename_to_uri(path, nullptr, nullptr) : nullptr;
+  if (view && uri) {
+    WebKitPrintOperation* operation = webkit_print_operation_new(view);
+    start_from_a4_landscape(operation);
+    GtkPrintSettings* settings = gtk_print_settings_new();
+    gtk_print_settings_set_printer(settings, "Print to File");
+    gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
+    gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
+    webkit_print_operation_set_print_settings(operation, settings);
+    g_object_unref(settings);
+    g_signal_connect(operation, "finished", G_CALLBACK(g_object_unref), nullptr);
+    webkit_print_operation_print(operation);
+  }
+  g_free(uri);
+  if (view) g_object_unref(view);
+  return G_SOURCE_CONTINUE;
+}
+#endif
+
 }  // namespace
 
 void handle_page_printing(WebKitWebView* view) {
   g_signal_connect(view, "print", G_CALLBACK(on_print), nullptr);
+#ifdef LUMOR_ALLOW_AUTOMATION
+  static const guint watch = g_unix_signal_add(SIGUSR2, print_newest_to_test_file, nullptr);
+  (void)watch;
+  g_weak_ref_set(&newest_view, view);
+#endif
 }
 
 }  // namespace lumor::fw::gtk
