@@ -9,9 +9,11 @@ import type { Locator, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { openApp, startBuiltApp, type BuiltApp } from './builtApp';
 
+// The host's window opens at 1280×800 and goes down to 900×600; a browser window may be narrower.
 const SIZES = [
   [1280, 800],
   [900, 600],
+  [800, 600],
 ] as const;
 const SCREENSHOTS = process.env.LUMOR_SCREENSHOT_DIR;
 
