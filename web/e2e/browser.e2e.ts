@@ -2,79 +2,26 @@
 // content-security policy like the desktop host's: the home, the adult panel behind the PIN, a
 // backup download, a start without IndexedDB, and the teacher's lesson screen on a small window.
 
-import { mkdtemp, readFile, rm } from 'node:fs/promises';
-import type { AddressInfo } from 'node:net';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { chromium, type Browser, type BrowserContext, type Page } from 'playwright-core';
-import { build, preview, type PreviewServer } from 'vite';
+import { readFile } from 'node:fs/promises';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { openApp as openBuiltApp, startBuiltApp, type BuiltApp, type Opened } from './builtApp';
 
-const WEB_ROOT = fileURLToPath(new URL('..', import.meta.url));
-const CHROMIUM = process.env.CHROMIUM_PATH ?? '/usr/bin/chromium';
-const runningAsRoot = process.getuid?.() === 0;
-const STYLE_NONCE = '__LUMOR_STYLE_NONCE__';
-// No inline scripts and no style attributes: only the nonce'd style element and our own files.
-// The web service and the product site as a closed loopback port: what the page asks of them fails at
-// once, and nothing leaves this machine.
-const CLOSED_ORIGIN = 'https://127.0.0.1:1';
-const CSP = `default-src 'self'; script-src 'self'; style-src 'self' 'nonce-${STYLE_NONCE}'; img-src 'self' data:; connect-src 'self' ${CLOSED_ORIGIN}; object-src 'none'`;
 const NOT_DESKTOP = 'Sieťový režim sa spúšťa vo Windows aplikácii Lumor na počítači učiteľa.';
 const MEMORY_NOTICE =
   'Lumor tu nemôže ukladať údaje natrvalo, a tak sa pokrok po zatvorení stratí. Zálohu si uložíte v časti Pre rodičov.';
 
-let outDir: string;
-let server: PreviewServer;
-let browser: Browser;
-let appUrl: string;
+let app: BuiltApp;
 
 beforeAll(async () => {
-  outDir = await mkdtemp(join(tmpdir(), 'lumor-e2e-'));
-  process.env.VITE_LUMOR_API_ORIGIN = CLOSED_ORIGIN;
-  process.env.VITE_LUMOR_SITE_ORIGIN = CLOSED_ORIGIN;
-  await build({ root: WEB_ROOT, logLevel: 'error', build: { outDir, emptyOutDir: true } });
-  server = await preview({
-    root: WEB_ROOT,
-    logLevel: 'error',
-    build: { outDir },
-    preview: { host: '127.0.0.1', port: 0, strictPort: true, headers: { 'Content-Security-Policy': CSP } },
-  });
-  const { port } = server.httpServer.address() as AddressInfo;
-  appUrl = `http://127.0.0.1:${port}/`;
-  browser = await chromium.launch({
-    executablePath: CHROMIUM,
-    headless: true,
-    // Playwright passes --no-sandbox unless the sandbox is asked for; only root needs it off.
-    chromiumSandbox: !runningAsRoot,
-    args: ['--disable-background-networking'],
-  });
+  app = await startBuiltApp();
 }, 120_000);
 
 afterAll(async () => {
-  await browser?.close();
-  await new Promise<void>((resolve) => (server ? server.httpServer.close(() => resolve()) : resolve()));
-  if (outDir) await rm(outDir, { recursive: true, force: true });
+  await app?.close();
 });
 
-interface Opened {
-  context: BrowserContext;
-  page: Page;
-  violations: string[];
-}
-
-async function openApp(initScript?: string, viewport?: { width: number; height: number }): Promise<Opened> {
-  const context = await browser.newContext({ acceptDownloads: true, ...(viewport ? { viewport } : {}) });
-  if (initScript) await context.addInitScript(initScript);
-  const page = await context.newPage();
-  const violations: string[] = [];
-  page.on('console', (message) => {
-    if (/Content Security Policy/i.test(message.text())) violations.push(message.text());
-  });
-  await page.goto(appUrl);
-  await page.waitForSelector('html[data-booted="true"]');
-  return { context, page, violations };
-}
+const openApp = (initScript?: string, viewport?: { width: number; height: number }): Promise<Opened> =>
+  openBuiltApp(app, { initScript, viewport });
 
 describe('the built app in a browser', () => {
   it('opens on the home and keeps the child across a reload', async () => {

@@ -31,8 +31,7 @@ def main(host):
     checks = Checks()
     with HostSession(host) as page:
         pid = page.host_pid()
-        found = wait_until(lambda: x.windows_of(pid), timeout=20)
-        if not checks.check("host-window-found", len(found) == 1, found):
+        if x.host_window(checks, pid) is None:
             return checks
         before = x.client_windows()
 

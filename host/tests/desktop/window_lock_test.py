@@ -22,10 +22,9 @@ def main(host, send_close_request):
     other = None
     with HostSession(host) as page:
         pid = page.host_pid()
-        found = wait_until(lambda: x.windows_of(pid), timeout=20)
-        if not checks.check("host-window-found", len(found) == 1, found):
+        window = x.host_window(checks, pid)
+        if window is None:
             return checks
-        window = found[0]
         state = lambda: x.wm_state(window)
 
         checks.check("starts-windowed", page.invoke("fullscreen_get") == {"value": False}, state())

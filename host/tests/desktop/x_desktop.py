@@ -2,6 +2,8 @@
 import re
 import subprocess
 
+from harness import wait_until
+
 
 def _run(*command):
     result = subprocess.run(command, capture_output=True, text=True, errors="replace", timeout=10)
@@ -63,6 +65,12 @@ def window_name(window):
 
 def windows_of(pid):
     return [w for w in client_windows() if window_pid(w) == pid]
+
+
+def host_window(checks, pid):
+    """The host's one window once the window manager shows it, checked as host-window-found; else None."""
+    found = wait_until(lambda: windows_of(pid), timeout=20)
+    return found[0] if checks.check("host-window-found", len(found) == 1, found) else None
 
 
 def new_windows(before):

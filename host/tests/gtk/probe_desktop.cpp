@@ -42,6 +42,50 @@ GtkDialog* find_message_dialog(const std::string& text) {
   return found;
 }
 
+GtkPrintUnixDialog* find_print_dialog() {
+  GtkPrintUnixDialog* found = nullptr;
+  GList* all = gtk_window_list_toplevels();
+  for (GList* item = all; item && !found; item = item->next)
+    if (GTK_IS_PRINT_UNIX_DIALOG(item->data) && gtk_widget_get_visible(GTK_WIDGET(item->data)))
+      found = GTK_PRINT_UNIX_DIALOG(item->data);
+  g_list_free(all);
+  return found;
+}
+
+void choose_print_to_file(GtkPrintUnixDialog* dialog, const std::string& path) {
+  GtkPrintSettings* settings = gtk_print_unix_dialog_get_settings(dialog);
+  gchar* uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
+  gtk_print_settings_set_printer(settings, "Print to File");
+  gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
+  gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
+  gtk_print_unix_dialog_set_settings(dialog, settings);
+  g_free(uri);
+  g_object_unref(settings);
+}
+
+std::optional<std::string> pdf_info(const std::string& path) {
+  gchar* out = nullptr;
+  gint status = 1;
+  const gchar* argv[] = {"pdfinfo", path.c_str(), nullptr};
+  if (!g_spawn_sync(nullptr, const_cast<gchar**>(argv), nullptr, GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_STDERR_TO_DEV_NULL),
+                    nullptr, nullptr, &out, nullptr, &status, nullptr))
+    return std::nullopt;
+  std::optional<std::string> info;
+  if (g_spawn_check_wait_status(status, nullptr) && out) info = out;
+  g_free(out);
+  return info;
+}
+
+std::string pdf_field(const std::string& info, const std::string& name) {
+  auto at = info.find("\n" + name + ":");
+  if (at == std::string::npos && info.starts_with(name + ":")) at = 0;
+  else if (at != std::string::npos) ++at;
+  else return {};
+  auto begin = info.find_first_not_of(' ', at + name.size() + 1);
+  auto end = info.find('\n', at);
+  return begin < end ? info.substr(begin, end - begin) : std::string();
+}
+
 namespace {
 
 bool atom_list_has(GtkWindow* window, const char* property, const char* wanted) {

@@ -1,6 +1,7 @@
 #pragma once
 // The desktop around the probe: pixels on screen, dialogs, the window manager, a loopback listener.
 #include <gtk/gtk.h>
+#include <gtk/gtkunixprint.h>
 
 #include <cstdint>
 #include <functional>
@@ -20,6 +21,15 @@ std::string describe(Rgb colour);
 
 // A shown message dialog whose text is `text`, or nothing.
 GtkDialog* find_message_dialog(const std::string& text);
+
+// The shown print dialog, or nothing.
+GtkPrintUnixDialog* find_print_dialog();
+// Picks GTK's "Print to File" printer with a PDF at `path`; the printer shows up in the dialog a little later.
+void choose_print_to_file(GtkPrintUnixDialog* dialog, const std::string& path);
+// What pdfinfo says of the file, once it reads it as a whole PDF.
+std::optional<std::string> pdf_info(const std::string& path);
+// The value of one "Name: value" line of pdfinfo's answer, or empty.
+std::string pdf_field(const std::string& info, const std::string& name);
 
 // The window manager's _NET_WM_STATE of the window.
 bool net_wm_state_has(GtkWindow* window, const char* state);

@@ -1,10 +1,12 @@
 // A host for GUI tests: the framework on the GTK backend with a fixture page. The page and the host
 // report named checks; the process ends with 0 only when every expected check passed.
-//   probe_host <scenario>   (bridge, csp, navigation, background, storage-write, storage-read, dialogs, window, driven)
+//   probe_host <scenario>   (bridge, csp, navigation, background, storage-write, storage-read, dialogs, print, window,
+//                            driven)
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -344,6 +346,48 @@ Scenario dialogs() {
           }};
 }
 
+// --- print: the page's window.print() opens the print dialog; answered with "Print to File", the page
+// comes out as one PDF page of the size its style asks for ---
+Scenario print() {
+  struct State {
+    std::string pdf = std::string(g_get_user_cache_dir()) + "/probe-print.pdf";
+    bool answered = false;
+  };
+  auto state = std::make_shared<State>();
+  return {{"print-dialog-shown", "print-returned", "printed-to-file", "one-page", "a4-landscape"},
+          [](FixtureAssets& a) { a.files = probe::print_pages(); },
+          [state](fw::Builder& builder) {
+            builder.setup([state](const fw::AppHandle&) -> fw::Status {
+              g_timeout_add(100, [](gpointer data) -> gboolean {
+                auto* state = static_cast<State*>(data);
+                if (!state->answered) {
+                  GtkPrintUnixDialog* dialog = probe::find_print_dialog();
+                  if (!dialog) return G_SOURCE_CONTINUE;
+                  GtkPrinter* printer = gtk_print_unix_dialog_get_selected_printer(dialog);
+                  if (!printer || std::string(gtk_printer_get_name(printer)) != "Print to File") {
+                    probe::choose_print_to_file(dialog, state->pdf);
+                    return G_SOURCE_CONTINUE;
+                  }
+                  checks.report("print-dialog-shown", true);
+                  state->answered = true;
+                  gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+                  return G_SOURCE_CONTINUE;
+                }
+                auto info = probe::pdf_info(state->pdf);
+                if (!info) return G_SOURCE_CONTINUE;
+                checks.report("printed-to-file", true);
+                checks.report("one-page", probe::pdf_field(*info, "Pages") == "1", *info);
+                double width = 0, height = 0;
+                std::sscanf(probe::pdf_field(*info, "Page size").c_str(), "%lf x %lf", &width, &height);
+                // A4 is 595.28 x 841.89 points; pdfinfo may round them.
+                checks.report("a4-landscape", std::abs(width - 841.89) < 1 && std::abs(height - 595.28) < 1, *info);
+                finish();
+              }, state.get());
+              return {};
+            });
+          }};
+}
+
 // --- window: geometry, full screen, keep-above, refused close, focus, last window ends the loop ---
 Scenario window() {
   struct State {
@@ -481,6 +525,7 @@ int main(int argc, char** argv) {
       {"storage-write", [] { return storage(true); }},
       {"storage-read", [] { return storage(false); }},
       {"dialogs", dialogs},
+      {"print", print},
       {"window", window},
       {"driven", driven},
   };

@@ -281,6 +281,19 @@ await done();
 )JS");
 }
 
+Files print_pages() {
+  Files files;
+  files["/index.html"] = page(std::string(main_module_tag) + "<link rel=\"stylesheet\" href=\"/assets/print.css\">",
+                              "<p class=\"screen\">Len na obrazovke</p><article>Diplom</article>");
+  files["/assets/print.css"] = R"CSS(@page { size: A4 landscape; margin: 12mm; }
+@media print { .screen { display: none; } article { height: 120mm; font-size: 60px; } }
+)CSS";
+  return with_module(std::move(files), R"JS(import { report } from './probe.js';
+window.print();
+await report('print-returned', true);
+)JS");
+}
+
 Files plain_pages() {
   Files files;
   files["/index.html"] = page("");

@@ -19,6 +19,7 @@ Files navigation_pages();
 Files background_pages();
 Files storage_pages(bool write);
 Files dialog_pages();
+Files print_pages();
 Files plain_pages();
 
 }  // namespace probe

@@ -4,6 +4,7 @@
 #include "framework/gtk/asset_scheme.hpp"
 #include "framework/gtk/main_thread.hpp"
 #include "framework/gtk/page_bridge.hpp"
+#include "framework/gtk/page_printing.hpp"
 #include "framework/gtk/signals.hpp"
 
 namespace lumor::fw::gtk {
@@ -87,6 +88,7 @@ WebKitWebView* GtkHostWebview::create_view(bool controlled_by_automation) {
   connect_weak(view_, "notify::uri", G_CALLBACK(on_uri_changed), self);
   connect_weak(view_, "destroy", G_CALLBACK(on_view_destroyed), self);
   connect_weak(view_, "decide-policy", G_CALLBACK(on_decide_policy), self);
+  handle_page_printing(view_);
   webkit_web_view_load_uri(view_, page_url().c_str());
   return view_;
 }

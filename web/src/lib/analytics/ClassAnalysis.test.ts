@@ -11,4 +11,17 @@ describe('ClassAnalysis', () => {
     await fireEvent.click(screen.getByRole('button', { name: 'Zavrieť' }));
     expect(onclose).toHaveBeenCalledOnce();
   });
+
+  it('heads its counts with the columns of the results table', () => {
+    const answer = { at: 1, source: 'classroom' as const, taskVersion: 1, durationMs: 500 };
+    const obs = [
+      { ...answer, who: 's1', itemKey: 'scitanie-do-20/a', firstTry: true, solved: true, attempts: 1 },
+      { ...answer, who: 's1', itemKey: 'scitanie-do-20/b', firstTry: false, solved: true, attempts: 2 },
+    ];
+    render(ClassAnalysis, { className: '2.A', lesson: { members: [{ id: 's1', name: 'Anna' }], obs }, onclose: vi.fn() });
+    const pupils = screen.getByRole('table', { name: 'Žiaci' });
+    const cells = (row: Element) => [...row.children].map((cell) => cell.textContent);
+    expect(cells(pupils.querySelector('thead tr')!)).toEqual(['Žiak', 'Na prvý pokus', 'Na druhý pokus', 'Nevyšlo']);
+    expect(cells(pupils.querySelector('tbody tr')!)).toEqual(['Anna', '1', '1', '0']);
+  });
 });

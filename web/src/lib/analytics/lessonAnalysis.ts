@@ -1,4 +1,5 @@
-// Right and wrong answers of a lesson's observations, counted per pupil and per task.
+// A lesson's observations counted per pupil and per task, the way the results table counts a round:
+// right at the first try, right at a later try, not right at all.
 import { findExercise } from '../engine/catalogue';
 import type { Obs } from '../engine/roundItems';
 
@@ -10,27 +11,37 @@ export interface AnalysisMember {
 export interface Tally {
   key: string;
   label: string;
-  right: number;
+  first: number;
+  retry: number;
   wrong: number;
 }
 
-function count(tallies: Map<string, Tally>, key: string, label: () => string, solved: boolean): void {
+type Answer = Pick<Obs, 'firstTry' | 'solved'>;
+
+function emptyTally(key: string, label: string): Tally {
+  return { key, label, first: 0, retry: 0, wrong: 0 };
+}
+
+function count(tallies: Map<string, Tally>, key: string, label: () => string, { firstTry, solved }: Answer): void {
   let tally = tallies.get(key);
   if (!tally) {
-    tally = { key, label: label(), right: 0, wrong: 0 };
+    tally = emptyTally(key, label());
     tallies.set(key, tally);
   }
-  if (solved) tally.right++;
+  if (firstTry) tally.first++;
+  else if (solved) tally.retry++;
   else tally.wrong++;
 }
+
+const answered = (tally: Tally) => tally.first + tally.retry + tally.wrong > 0;
 
 /** One row per member with observations, in the members' order; unknown pupils come last under their id. */
 export function pupilTallies(members: readonly AnalysisMember[], obs: readonly Obs[]): Tally[] {
   const names = new Map(members.map((member) => [member.id, member.name]));
   const tallies = new Map<string, Tally>();
-  for (const member of members) tallies.set(member.id, { key: member.id, label: member.name, right: 0, wrong: 0 });
-  for (const { who, solved } of obs) count(tallies, who, () => names.get(who) ?? who, solved);
-  return [...tallies.values()].filter((tally) => tally.right + tally.wrong > 0);
+  for (const member of members) tallies.set(member.id, emptyTally(member.id, member.name));
+  for (const answer of obs) count(tallies, answer.who, () => names.get(answer.who) ?? answer.who, answer);
+  return [...tallies.values()].filter(answered);
 }
 
 // An item key is the exercise key (with ":" and a tier), "/" and the task id.
@@ -45,6 +56,6 @@ function itemLabel(itemKey: string): string {
 /** One row per task, the most often wrong first, so the teacher sees what to explain again. */
 export function itemTallies(obs: readonly Obs[]): Tally[] {
   const tallies = new Map<string, Tally>();
-  for (const { itemKey, solved } of obs) count(tallies, itemKey, () => itemLabel(itemKey), solved);
-  return [...tallies.values()].sort((a, b) => b.wrong - a.wrong || a.right - b.right);
+  for (const answer of obs) count(tallies, answer.itemKey, () => itemLabel(answer.itemKey), answer);
+  return [...tallies.values()].sort((a, b) => b.wrong - a.wrong || b.retry - a.retry || a.first - b.first);
 }

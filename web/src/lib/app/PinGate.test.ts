@@ -1,7 +1,7 @@
 import { fireEvent, render, screen, waitFor } from '@testing-library/svelte';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import PinGate from './PinGate.svelte';
-import { makePinRecord, notePinSuccess, PIN_META_KEY } from './pin';
+import { makePinRecord, notePinFailure, notePinSuccess, PIN_META_KEY } from './pin';
 import { Repository } from './repository';
 import { memoryBackend, type StorageBackend } from './storage';
 import { appState } from './store.svelte';
@@ -83,19 +83,49 @@ describe('PinGate', () => {
     await waitFor(() => expect(onpass).toHaveBeenCalledOnce());
   });
 
-  it('makes the adult wait after five wrong PINs', async () => {
+  it('makes the adult wait after five wrong PINs, counts the wait down and then lets them try again', async () => {
     await storeCheapPin(PIN);
     const { onpass } = open();
-    for (let i = 0; i < 5; i++) {
+    const field = () => screen.getByLabelText('PIN') as HTMLInputElement;
+    const button = () => screen.getByRole('button', { name: 'Pokračovať' }) as HTMLButtonElement;
+    for (let i = 0; i < 4; i++) {
       await fill('PIN', '0000');
       await submit();
-      await waitFor(() => expect((screen.getByLabelText('PIN') as HTMLInputElement).disabled).toBe(false));
+      await waitFor(() => expect(field().disabled).toBe(false));
     }
     expect(screen.getByRole('alert').textContent).toBe('Nesprávny PIN.');
-    await fill('PIN', PIN);
-    await submit();
-    expect(screen.getByRole('alert').textContent).toMatch(/^Priveľa nesprávnych pokusov/);
-    expect(onpass).not.toHaveBeenCalled();
+
+    // Only the clock of the countdown is faked; hashing and waitFor keep real time.
+    vi.useFakeTimers({ toFake: ['Date', 'setInterval', 'clearInterval'] });
+    try {
+      await fill('PIN', '0000');
+      await submit();
+      await vi.waitFor(() => expect(screen.getByRole('alert').textContent).toBe('Priveľa nesprávnych pokusov. Skúste znova o 30 s.'));
+      expect(field().disabled && button().disabled).toBe(true);
+
+      await vi.advanceTimersByTimeAsync(1000);
+      expect(screen.getByRole('alert').textContent).toBe('Priveľa nesprávnych pokusov. Skúste znova o 29 s.');
+      await vi.advanceTimersByTimeAsync(28_000);
+      expect(screen.getByRole('alert').textContent).toBe('Priveľa nesprávnych pokusov. Skúste znova o 1 s.');
+      expect(button().disabled).toBe(true);
+      await vi.advanceTimersByTimeAsync(1000);
+      expect(screen.getByRole('alert').textContent).toBe('');
+      expect(field().disabled || button().disabled).toBe(false);
+      expect(onpass).not.toHaveBeenCalled();
+      await fill('PIN', PIN);
+      await submit();
+      await vi.waitFor(() => expect(onpass).toHaveBeenCalledOnce());
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
+  it('keeps counting a running wait when the gate is opened again', async () => {
+    await storeCheapPin(PIN);
+    for (let i = 0; i < 5; i++) notePinFailure();
+    open();
+    await waitFor(() => expect(screen.getByRole('alert').textContent).toBe('Priveľa nesprávnych pokusov. Skúste znova o 30 s.'));
+    expect((screen.getByRole('button', { name: 'Pokračovať' }) as HTMLButtonElement).disabled).toBe(true);
   });
 
   it('gives up with Zrušiť or Escape', async () => {

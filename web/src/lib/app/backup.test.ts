@@ -1,26 +1,38 @@
 import { fireEvent, render, screen, waitFor } from '@testing-library/svelte';
-import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { installDesktopHost, removeHosts, type FakeDesktopHost } from '../platform/fakeHosts';
 import { buildBackup, DAMAGED_BACKUP, NOT_A_BACKUP, otherVersionText, readBackup } from './backup';
 import BackupSection from './BackupSection.svelte';
+import ParentPanel from './ParentPanel.svelte';
 import { PIN_META_KEY } from './pin';
 import { memoryBackend, type StorageBackend } from './storage';
 import { appState } from './store.svelte';
 import { PROFILE, round } from './testFixtures';
 
-const files = vi.hoisted(() => ({ saveBackupFile: vi.fn(), openBackupFile: vi.fn() }));
-vi.mock('../platform/backupFile', () => files);
-
+// What the desktop host's file commands answer; a thrown error is its rejection.
+const answers = { save: vi.fn(), open: vi.fn() };
+let host: FakeDesktopHost;
 let backend: StorageBackend;
 
 beforeEach(async () => {
-  files.saveBackupFile.mockReset().mockResolvedValue(true);
-  files.openBackupFile.mockReset();
+  answers.save.mockReset().mockReturnValue(true);
+  answers.open.mockReset().mockReturnValue(null);
+  host = installDesktopHost((cmd) => (cmd === 'backup_save_file' ? answers.save() : cmd === 'backup_open_file' ? answers.open() : null));
   backend = memoryBackend();
   await appState.init({ backend, notice: null });
   await appState.repo!.appendRound(round('R1', { profileId: appState.profile!.id }));
   await appState.repo!.rawStore.put('meta', PIN_META_KEY, { salt: 'c2FsdA==', hash: 'aGFzaA==', iterations: 600000 });
   await appState.repo!.rawStore.put('meta', 'lvl:scitanie-do-20', 3);
 });
+
+afterEach(removeHosts);
+
+// The host rejects with an Error that carries its whole text.
+function hostRejects(text: string) {
+  return () => {
+    throw new Error(text);
+  };
+}
 
 const validBackup = () =>
   JSON.stringify(buildBackup({ profiles: [PROFILE], rounds: [round('R9')], meta: [['lvl:nasobilka', 2]] }, 'OTHER', new Date('2027-03-01T10:00:00Z')));
@@ -31,8 +43,9 @@ describe('saving a backup', () => {
     await fireEvent.click(screen.getByRole('button', { name: 'Uložiť zálohu' }));
     await waitFor(() => expect(screen.getByRole('status').textContent).toBe('Záloha je uložená.'));
 
-    expect(files.saveBackupFile).toHaveBeenCalledOnce();
-    const [name, text] = files.saveBackupFile.mock.calls[0];
+    const saves = host.calls.filter((call) => call.cmd === 'backup_save_file');
+    expect(saves).toHaveLength(1);
+    const { name, contents: text } = saves[0].args as { name: string; contents: string };
     expect(name).toMatch(/^lumor-zaloha-\d{4}-\d{2}-\d{2}\.json$/);
     const file = JSON.parse(text);
     expect(file).toMatchObject({ format: 'lumor-zaloha', version: 2, app: '0.6.1', deviceId: appState.deviceId });
@@ -42,24 +55,33 @@ describe('saving a backup', () => {
     expect(readBackup(text)).toEqual({ ok: true, backup: file });
   });
 
-  it('tells when the adult cancelled the dialog, and shows a host error as it is', async () => {
+  it('tells when the adult cancelled the dialog, and shows the host refusal as it is', async () => {
     render(BackupSection);
-    files.saveBackupFile.mockResolvedValueOnce(false);
+    answers.save.mockReturnValueOnce(false);
     await fireEvent.click(screen.getByRole('button', { name: 'Uložiť zálohu' }));
     await waitFor(() => expect(screen.getByRole('status').textContent).toBe('Ukladanie zálohy bolo zrušené.'));
-    files.saveBackupFile.mockRejectedValueOnce('Súbor sa nepodarilo zapísať: disk je plný');
+    answers.save.mockImplementationOnce(hostRejects('Zálohu sa nepodarilo uložiť: Permission denied'));
     await fireEvent.click(screen.getByRole('button', { name: 'Uložiť zálohu' }));
-    await waitFor(() =>
-      expect(screen.getByRole('alert').textContent).toBe('Zálohu sa nepodarilo uložiť: Súbor sa nepodarilo zapísať: disk je plný'),
-    );
+    await waitFor(() => expect(screen.getByRole('alert').textContent).toBe('Zálohu sa nepodarilo uložiť: Permission denied'));
+    expect(screen.queryByRole('status')).toBeNull();
   });
 });
 
 describe('restoring a backup', () => {
   async function choose(text: string | null): Promise<void> {
-    files.openBackupFile.mockResolvedValueOnce(text);
+    answers.open.mockReturnValueOnce(text);
     await fireEvent.click(screen.getByRole('button', { name: 'Obnoviť zo zálohy…' }));
   }
+
+  it.each(['Toto nie je záloha Lumora.', 'Súbor je priveľký – nie je to záloha Lumora.', 'Súbor sa nepodarilo otvoriť: Permission denied'])(
+    'shows the host refusal "%s" as it is',
+    async (text) => {
+      render(BackupSection);
+      answers.open.mockImplementationOnce(hostRejects(text));
+      await fireEvent.click(screen.getByRole('button', { name: 'Obnoviť zo zálohy…' }));
+      await waitFor(() => expect(screen.getByRole('alert').textContent).toBe(text));
+    },
+  );
 
   it.each([
     ['another format', JSON.stringify({ format: 'iny-program', version: 2, profiles: [] }), NOT_A_BACKUP],
@@ -92,6 +114,26 @@ describe('restoring a backup', () => {
     expect((await appState.repo!.rounds()).map((r) => r.id)).toEqual(['R9']);
     expect(await backend.get('meta', PIN_META_KEY)).toBeTruthy();
     expect(await backend.get('meta', 'lvl:scitanie-do-20')).toBeUndefined();
+  });
+
+  it('shows the restored child in the open panel, so that saving it keeps the restored name', async () => {
+    render(ParentPanel, { onclose: vi.fn() });
+    const nameField = screen.getByLabelText('Meno') as HTMLInputElement;
+    await fireEvent.input(nameField, { target: { value: 'Boris' } });
+    await fireEvent.click(screen.getByRole('button', { name: 'Uložiť' }));
+    await waitFor(() => expect(appState.profile?.name).toBe('Boris'));
+
+    // A backup of this very child, made when it was still called Anna and was older.
+    const anna = { ...appState.profile!, name: 'Anna', ageGroup: 'cyklus2' as const };
+    await choose(JSON.stringify(buildBackup({ profiles: [anna], rounds: [], meta: [] }, 'OTHER', new Date())));
+    await fireEvent.click(await screen.findByRole('button', { name: 'Obnoviť' }));
+    await screen.findByText('Záloha je obnovená.');
+    expect((screen.getByLabelText('Meno') as HTMLInputElement).value).toBe('Anna');
+    expect((screen.getByLabelText('Vek') as HTMLSelectElement).value).toBe('cyklus2');
+
+    await fireEvent.click(screen.getByRole('button', { name: 'Uložiť' }));
+    await waitFor(() => expect(screen.getByText('Uložené.')).toBeTruthy());
+    expect(appState.profile).toMatchObject({ name: 'Anna', ageGroup: 'cyklus2' });
   });
 
   it('does nothing when no file was chosen', async () => {

@@ -29,7 +29,7 @@ import {
   type ChildStatus,
   type ReminderSettings,
 } from '../platform/reminders';
-import { checkForUpdate } from '../platform/updateCheck';
+import { checkForUpdate, runUpdateCheck } from '../platform/updateCheck';
 import { currentlyMetered, isUpdateBusy, shouldAutoDownload, shouldInstallOnClose } from '../platform/updateDecisions';
 import { downloadUpdate, installUpdate, onDownloadState, type DownloadState } from '../platform/updateDownload';
 import { closeNow, onInstallOnClose, readInstallInfo, setInstallOnClose } from '../platform/updateHost';
@@ -405,10 +405,14 @@ export class AppState {
     this.updateCheckedAt = Date.now();
   }
 
-  async checkUpdateNow(): Promise<void> {
-    await checkForUpdate(this.requireRepo().rawStore, updatePlatform(), new Date(), true);
+  /** Asks the version file at once; true when it answered. Only an answer counts as checked. */
+  async checkUpdateNow(): Promise<boolean> {
+    const { answered } = await runUpdateCheck(this.requireRepo().rawStore, updatePlatform(), new Date(), true);
+    // Without an answer the inbox would only ask the unreachable file a second time.
+    if (!answered) return false;
     await this.checkUpdateInbox().catch(() => {});
     this.updateCheckedAt = Date.now();
+    return true;
   }
 
   private requireRepo(): Repository {

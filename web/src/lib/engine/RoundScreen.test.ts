@@ -72,6 +72,32 @@ describe('RoundScreen', () => {
     expect(onfinish).toHaveBeenCalledOnce();
   });
 
+  it('shows how far the child is beside the task number', async () => {
+    const tasks = generateTasks(adding, 3, 42, 'core');
+    setup();
+    const bar = () => screen.getByRole('progressbar', { name: 'Hotové úlohy' }) as HTMLProgressElement;
+    expect(bar().parentElement).toBe(screen.getByText('Úloha 1 z 3').parentElement);
+    expect([bar().max, bar().value]).toEqual([3, 0]);
+    await type(tasks[0].answer);
+    expect(bar().value).toBe(1);
+    await next();
+    expect(screen.getByText('Úloha 2 z 3')).toBeTruthy();
+    expect(bar().value).toBe(1);
+  });
+
+  it.each([
+    ['at home', false, ['Späť na cvičenia']],
+    ['in a lesson', true, ['Koniec']],
+  ])('offers one way on from a finished round %s', async (_, classroom, buttons) => {
+    const [task] = generateTasks(adding, 1, 42, 'core');
+    const { onexit } = setup({ count: 1, classroom });
+    await type(task.answer);
+    expect(screen.getByText('Hotovo!')).toBeTruthy();
+    expect(screen.getAllByRole('button').map((button) => button.textContent?.trim())).toEqual(buttons);
+    await fireEvent.click(screen.getByRole('button', { name: buttons[0] }));
+    expect(onexit).toHaveBeenCalledOnce();
+  });
+
   it('takes no answers while paused and goes on when the pause ends', async () => {
     const tasks = generateTasks(adding, 3, 42, 'core');
     const { onprogress, rerender } = setup({ paused: true });

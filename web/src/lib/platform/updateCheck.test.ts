@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { memoryBackend } from '../app/storage';
 import { Repository } from '../app/repository';
 import { installDesktopHost, removeHosts } from './fakeHosts';
-import { checkForUpdate, updateCheckDue, versionFileUrl } from './updateCheck';
+import { checkForUpdate, runUpdateCheck, updateCheckDue, versionFileUrl } from './updateCheck';
 
 const DAY = 86_400_000;
 const NOW = new Date(2027, 0, 20, 12);
@@ -52,7 +52,7 @@ describe('checkForUpdate', () => {
     const meta = metaStore();
     await meta.put('meta', 'update:info', CACHED);
     const fetchMock = serve(() => Response.json(FRESH));
-    expect(await checkForUpdate(meta, 'android', NOW)).toEqual(FRESH);
+    expect(await runUpdateCheck(meta, 'android', NOW)).toEqual({ info: FRESH, answered: true });
     expect(fetchMock).toHaveBeenCalledWith('https://lumor.example/verzia.json', {
       credentials: 'omit',
       cache: 'no-store',
@@ -77,7 +77,8 @@ describe('checkForUpdate', () => {
     const meta = metaStore();
     await meta.put('meta', 'update:info', CACHED);
     serve(answer);
-    expect(await checkForUpdate(meta, 'android', NOW)).toEqual(CACHED);
+    // Only a valid record counts as an answer of the version file.
+    expect(await runUpdateCheck(meta, 'android', NOW)).toEqual({ info: CACHED, answered: false });
     expect(await meta.get('meta', 'update:info')).toEqual(CACHED);
     expect(await meta.get('meta', 'update:lastCheck')).toBe(stamped ? NOW.getTime() : undefined);
   });
@@ -95,7 +96,7 @@ describe('checkForUpdate', () => {
     removeHosts();
 
     vi.stubGlobal('navigator', { ...navigator, onLine: false });
-    expect(await checkForUpdate(metaStore(), 'android', NOW, true)).toBeNull();
+    expect(await runUpdateCheck(metaStore(), 'android', NOW, true)).toEqual({ info: null, answered: false });
     expect(fetchMock).not.toHaveBeenCalled();
   });
 });

@@ -27,32 +27,49 @@ function browserOffline(): boolean {
   return typeof navigator !== 'undefined' && navigator.onLine === false;
 }
 
-export async function checkForUpdate(
+/** What one check gives: the record to use, and whether the version file itself gave it. */
+export interface UpdateCheck {
+  info: UpdateInfo | null;
+  answered: boolean;
+}
+
+export async function runUpdateCheck(
   meta: MetaStore,
   platform: UpdatePlatform,
   now: Date = new Date(),
   force = false,
-): Promise<UpdateInfo | null> {
+): Promise<UpdateCheck> {
   let cached: UpdateInfo | null = null;
+  const unanswered = () => ({ info: cached, answered: false });
   try {
     cached = parseUpdateInfo(await meta.get('meta', UPDATE_INFO_KEY));
     const [prefs, install] = await Promise.all([readUpdatePrefs(meta), readInstallInfo()]);
-    if (!updateChecksOn(prefs, install?.managed === true)) return cached;
+    if (!updateChecksOn(prefs, install?.managed === true)) return unanswered();
     const last = await meta.get('meta', UPDATE_LAST_CHECK_KEY);
-    if (!force && !updateCheckDue(last, now.getTime())) return cached;
-    if (browserOffline()) return cached;
+    if (!force && !updateCheckDue(last, now.getTime())) return unanswered();
+    if (browserOffline()) return unanswered();
     const response = await fetch(versionFileUrl(platform), {
       credentials: 'omit',
       cache: 'no-store',
       referrerPolicy: 'no-referrer',
     });
     // The last-check time stays as it was, so the next start tries again.
-    if (!response.ok) return cached;
+    if (!response.ok) return unanswered();
     const info = parseUpdateInfo(await response.json());
     await meta.put('meta', UPDATE_LAST_CHECK_KEY, now.getTime());
-    if (info) await meta.put('meta', UPDATE_INFO_KEY, info);
-    return info ?? cached;
+    if (!info) return unanswered();
+    await meta.put('meta', UPDATE_INFO_KEY, info);
+    return { info, answered: true };
   } catch {
-    return cached;
+    return unanswered();
   }
+}
+
+export async function checkForUpdate(
+  meta: MetaStore,
+  platform: UpdatePlatform,
+  now: Date = new Date(),
+  force = false,
+): Promise<UpdateInfo | null> {
+  return (await runUpdateCheck(meta, platform, now, force)).info;
 }
