@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "framework/app_core.hpp"
+#include "framework/plugins/handover.hpp"
 
 namespace lumor::fw {
 namespace {
@@ -68,8 +69,7 @@ Status SingleInstancePlugin::initialize(const AppHandle& app, const Json&) {
   if (client < 0) return Error{"single-instance: cannot create a socket"};
   if (::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
     std::error_code ignored;
-    Json handover = {{"args", own_arguments()}, {"cwd", std::filesystem::current_path(ignored).string()}};
-    write_all(client, compact(handover));
+    write_all(client, handover_text({own_arguments(), std::filesystem::current_path(ignored).string()}));
     ::close(client);
     std::exit(0);
   }
@@ -89,18 +89,10 @@ Status SingleInstancePlugin::initialize(const AppHandle& app, const Json&) {
         if (errno == EINTR) continue;
         return;
       }
-      auto text = read_all(peer);
+      auto handover = read_handover(read_all(peer));
       ::close(peer);
-      auto message = Json::parse(text, nullptr, false);
-      std::vector<std::string> args;
-      std::string cwd;
-      if (message.is_object()) {
-        if (message.contains("args") && message["args"].is_array())
-          for (const auto& a : message["args"]) if (a.is_string()) args.push_back(a.get<std::string>());
-        if (message.contains("cwd") && message["cwd"].is_string()) cwd = message["cwd"].get<std::string>();
-      }
-      app.run_on_main([app, callback, args = std::move(args), cwd = std::move(cwd)]() mutable {
-        if (callback) callback(app, std::move(args), std::move(cwd));
+      app.run_on_main([app, callback, handover = std::move(handover)]() mutable {
+        if (callback) callback(app, std::move(handover.args), std::move(handover.cwd));
       });
     }
   }).detach();
