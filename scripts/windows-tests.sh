@@ -28,12 +28,15 @@ cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_6
 cmake --build "$build" -j "$jobs" >"$build/build.log" 2>&1 ||
   { grep -E 'error|Error' "$build/build.log" | head -n 40; fail "the Windows build failed (see $build/build.log)"; }
 
-# In a network namespace of its own, so that the room's fixed ports are never another program's;
-# one wine server there for the whole run, so that no program starts while an idle server quits.
+# In a network namespace of its own, so that the room's fixed ports are never another program's.
+# One wine server there for the whole run, so that no program starts while an idle server quits,
+# and its background programs started first, on no pipe: started by the first test program they
+# would hold its output open, and ctest would wait for them to the end of the time-out.
 export build jobs
 unshare --net sh -c '
   ip link set lo up || exit 1
   wineserver -p
+  wineboot </dev/null >/dev/null 2>&1
   status=0
   ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 300 || status=$?
   wineserver -k

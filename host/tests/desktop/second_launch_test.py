@@ -18,6 +18,7 @@ def main(host):
             return checks
         window = found[0]
         wait_until(lambda: x.active_window() == window)
+        checks.check("first-window-shows-the-program-icon", x.icon_sizes(window) == [(64, 64)], x.icon_sizes(window))
 
         x.minimize(window)
         checks.check("first-window-minimised", wait_until(lambda: "HIDDEN" in x.wm_state(window)), x.wm_state(window))
