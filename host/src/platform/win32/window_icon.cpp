@@ -56,15 +56,8 @@ fw::Result<fw::Icon> window_icon() {
   if (!GetObjectW(parts.hbmColor, sizeof shape, &shape)) return fw::Error{failed("GetObjectW")};
   fw::Icon out{static_cast<std::uint32_t>(shape.bmWidth), static_cast<std::uint32_t>(shape.bmHeight), {}};
   if (!read_pixels(parts.hbmColor, shape.bmWidth, shape.bmHeight, out.rgba)) return fw::Error{failed("GetDIBits")};
-  // An icon without an alpha channel shows what its mask leaves opaque.
-  bool any_alpha = false;
-  for (std::size_t i = 3; i < out.rgba.size(); i += 4) any_alpha = any_alpha || out.rgba[i] != 0;
-  std::vector<std::uint8_t> mask;
-  if (!any_alpha && !read_pixels(parts.hbmMask, shape.bmWidth, shape.bmHeight, mask)) return fw::Error{failed("GetDIBits")};
-  for (std::size_t i = 0; i < out.rgba.size(); i += 4) {
-    std::swap(out.rgba[i], out.rgba[i + 2]);
-    if (!any_alpha) out.rgba[i + 3] = mask[i] ? 0 : 255;
-  }
+  // The group holds 32-bit images only, so the colour bitmap carries the alpha.
+  for (std::size_t i = 0; i < out.rgba.size(); i += 4) std::swap(out.rgba[i], out.rgba[i + 2]);
   return out;
 }
 
