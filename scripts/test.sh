@@ -31,7 +31,7 @@ vitest_counts() {
 
 # Native build with automation allowed, as the desktop end-to-end tests need it.
 if BUILD_DIR=$build_dir scripts/build.sh -DLUMOR_TEST_BUILD=ON >"$logs/build.log" 2>&1; then
-  (cd "$build_dir" && ctest --output-on-failure -j"$(nproc)" --timeout 300) >"$logs/ctest.log" 2>&1
+  (cd "$build_dir" && ctest --output-on-failure -j"${LUMOR_JOBS:-$(nproc)}" --timeout 300) >"$logs/ctest.log" 2>&1
   tail -n 40 "$logs/ctest.log"
   read -r p f < <(ctest_counts "$logs/ctest.log")
   count "$p" "$f" "host (ctest)"

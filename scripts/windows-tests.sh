@@ -1,6 +1,7 @@
 #!/bin/sh
-# Cross-builds the Windows parts of the host with mingw-w64 and runs their tests under wine.
-# The platform layer must build; every other module is built and tested when it compiles.
+# Cross-builds the host for Windows with mingw-w64 (everything but the web view window) and runs
+# its tests under wine. Ends with ctest's summary; a test program that cannot be listed is one
+# failed test that prints why (cmake/gtest-listing.cmake.in).
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${LUMOR_WINDOWS_BUILD_DIR:-$root/build-windows}
@@ -8,37 +9,36 @@ jobs=${LUMOR_JOBS:-$(nproc)}
 export WINEDEBUG=-all
 export WINEPREFIX="$build/wine-prefix"
 
-# One boot before anything runs under wine: test listing and the tests in parallel.
+fail() {
+  echo "windows-tests: $1" >&2
+  exit 1
+}
+
 mkdir -p "$build"
+"$root/scripts/fetch-brotli-source.sh" "$build/brotli-source" || fail "cannot fetch the brotli sources"
+# One boot before anything runs under wine: test listing and the tests in parallel.
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   wineboot -i && wineserver -w
 fi
 
 cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMOR_BUILD_WEB=OFF -DLUMOR_BUILD_BENCH=OFF
-cmake --build "$build" -j "$jobs" \
-  --target lumor_platform platform_tests platform_keyboard_tests platform_network_tests
-if ! cmake --build "$build" -j "$jobs" -- -k >"$build/other-modules.log" 2>&1; then
-  echo "windows-tests: some modules do not build for Windows; their tests are left out" \
-       "(see $build/other-modules.log):"
-  sed -n 's/.*\(host\/src\/[a-z_]*\)\/.*error.*/  \1/p; s/.*\(host\/tests\/[a-z_]*\)\/.*error.*/  \1/p' \
-    "$build/other-modules.log" | sort -u
-fi
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMOR_BUILD_WEB=OFF -DLUMOR_BUILD_BENCH=OFF \
+  -DLUMOR_BROTLI_SOURCE_DIR="$build/brotli-source" >"$build/configure.log" 2>&1 ||
+  { tail -n 40 "$build/configure.log"; fail "configuring the Windows build failed"; }
+cmake --build "$build" -j "$jobs" >"$build/build.log" 2>&1 ||
+  { grep -E 'error|Error' "$build/build.log" | head -n 40; fail "the Windows build failed (see $build/build.log)"; }
 
+# In a network namespace of its own, so that the room's fixed ports are never another program's.
+# One wine server there for the whole run, so that no program starts while an idle server quits,
+# and its background programs started first, on no pipe: started by the first test program they
+# would hold its output open, and ctest would wait for them to the end of the time-out.
+export build jobs
+unshare --net sh -c '
+  ip link set lo up || exit 1
+  wineserver -p
+  wineboot </dev/null >/dev/null 2>&1
+  status=0
+  ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 300 || status=$?
+  wineserver -k
+  exit $status'
 
-# Only tests whose programs were built: ctest lists each test's command line.
-runnable=$(ctest --test-dir "$build" --show-only=json-v1 | python3 -c '
-import json, os, sys
-tests = json.load(sys.stdin)["tests"]
-def built(test):
-    paths = [a for a in test.get("command", []) if a.lower().endswith(".exe")]
-    return bool(paths) and all(os.path.exists(p) for p in paths)
-print(",".join(str(n) for n, t in enumerate(tests, 1) if built(t)))')
-if [ -z "$runnable" ]; then
-  echo "windows-tests: no test programs were built" >&2
-  exit 1
-fi
-status=0
-ctest --test-dir "$build" -j "$jobs" --output-on-failure -I "0,0,0,$runnable" || status=$?
-wineserver -w
-exit $status

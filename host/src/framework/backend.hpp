@@ -1,5 +1,6 @@
 #pragma once
 // What a windowing backend gives the framework: the event loop, windows, and native services.
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -27,9 +28,10 @@ struct FileDialogRequest {
   std::shared_ptr<Window> parent;
 };
 
-// A chosen location: a local path, or the location the system gave when it is not one.
+// A chosen location: a local path in the system's own form (UTF-16 on Windows), or the location
+// the system gave when it is not one.
 struct FileChoice {
-  std::optional<std::string> path;
+  std::optional<std::filesystem::path> path;
   std::string uri;
 };
 

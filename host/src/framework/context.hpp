@@ -7,13 +7,9 @@
 #include "framework/acl.hpp"
 #include "framework/assets/assets.hpp"
 #include "framework/config.hpp"
+#include "framework/icon.hpp"
 
 namespace lumor::fw {
-
-struct Icon {
-  std::uint32_t width = 0, height = 0;
-  std::vector<std::uint8_t> rgba;
-};
 
 struct Context {
   AppConfig config;

@@ -4,6 +4,7 @@
 
 #include "lib/build_settings.hpp"
 #include "lib/permissions.hpp"
+#include "platform/window_icon.hpp"
 
 namespace lumor {
 namespace {
@@ -74,6 +75,8 @@ fw::Context build_context(std::shared_ptr<const fw::Assets> assets) {
   fw::Context context;
   context.config = app_config();
   context.package = package_info();
+  // A window without an icon of its own is the only cost of a failure here.
+  if (auto icon = platform::window_icon(); icon) context.default_window_icon = std::move(icon).value();
   context.permissions = permission_table();
   context.assets = std::move(assets);
   return context;

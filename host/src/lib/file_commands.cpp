@@ -51,9 +51,18 @@ struct FileCloser {
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
+// Opens by the path's own text: wide on Windows, so that any name the dialog gave can be opened.
+File open_file(const std::filesystem::path& path, bool write) {
+#if defined(_WIN32)
+  return File(_wfopen(path.c_str(), write ? L"wb" : L"rb"));
+#else
+  return File(std::fopen(path.c_str(), write ? "wb" : "rb"));
+#endif
+}
+
 // Creates the file or empties it, then writes `bytes`; the error is the system's message.
 fw::Status write_whole_file(const std::filesystem::path& path, std::string_view bytes) {
-  File file(std::fopen(path.c_str(), "wb"));
+  File file = open_file(path, true);
   if (!file) return fw::Error{system_message(errno)};
   if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size()) {
     return fw::Error{system_message(errno)};
@@ -64,7 +73,7 @@ fw::Status write_whole_file(const std::filesystem::path& path, std::string_view 
 
 // Reads at most `limit` + 1 bytes, so that a file grown since its size was read still shows as too large.
 fw::Result<std::string> read_file_up_to(const std::filesystem::path& path, std::size_t limit) {
-  File file(std::fopen(path.c_str(), "rb"));
+  File file = open_file(path, false);
   if (!file) return fw::Error{system_message(errno)};
   std::string text;
   std::size_t chunk = 1 << 16;

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <future>
 #include <optional>
+#include <random>
+#include <string>
 
 #include "framework/testing/testing_backend.hpp"
 #include "lib/app.hpp"
@@ -14,6 +16,22 @@
 #include "lib/flags.hpp"
 
 namespace lumor::testing {
+
+// Environment variables as the platform layer reads them (on Windows, the process's wide block).
+inline void set_variable(const char* name, const std::filesystem::path& value) {
+#if defined(_WIN32)
+  _wputenv_s(std::filesystem::path(name).c_str(), value.c_str());
+#else
+  ::setenv(name, value.c_str(), 1);
+#endif
+}
+inline void unset_variable(const char* name) {
+#if defined(_WIN32)
+  _wputenv_s(std::filesystem::path(name).c_str(), L"");
+#else
+  ::unsetenv(name);
+#endif
+}
 
 struct Answer {
   bool resolved = false;
@@ -25,13 +43,17 @@ class AppFixture : public ::testing::Test {
   void SetUp() override {
     FOCUS_LOCKED = false;
     INSTALL_ON_CLOSE = false;
-    runtime_dir = std::filesystem::temp_directory_path() / ("lumor-test-" + std::to_string(::getpid()));
+    // An identifier of its own, so that the single-instance handover never finds another test's app.
+    const auto unique = "test-" + std::to_string(std::random_device{}()) + std::to_string(std::random_device{}());
+    runtime_dir = std::filesystem::temp_directory_path() / ("lumor-" + unique);
     std::filesystem::create_directories(runtime_dir);
     std::filesystem::permissions(runtime_dir, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
-    ::setenv("XDG_RUNTIME_DIR", runtime_dir.c_str(), 1);
+    set_variable("XDG_RUNTIME_DIR", runtime_dir);
     auto owned = std::make_unique<fw::testing::TestingBackend>();
     backend = owned.get();
-    auto built = app_builder().build(build_context(nullptr), std::move(owned));
+    auto context = build_context(nullptr);
+    context.config.identity.identifier += "." + unique;
+    auto built = app_builder().build(std::move(context), std::move(owned));
     ASSERT_TRUE(built.ok()) << built.error();
     app.emplace(std::move(built).value());
     auto window = backend->create_window(main_window_config());

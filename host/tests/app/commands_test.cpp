@@ -103,8 +103,11 @@ TEST_F(Commands, InstallOnCloseFlag) {
 TEST_F(Commands, PlatformInfoAndCloseNow) {
   auto info = call("platform_info");
   ASSERT_TRUE(info && info->resolved);
-  EXPECT_EQ(compact(info->value).substr(0, 7), "{\"os\":\"");
-  EXPECT_EQ(info->value["version"], "0.6.1");
+#if defined(_WIN32)
+  EXPECT_EQ(compact(info->value), R"({"os":"windows","arch":"x86_64","version":"0.6.1"})");
+#else
+  EXPECT_EQ(compact(info->value), R"({"os":"linux","arch":"x86_64","version":"0.6.1"})");
+#endif
   expect_answer(call("update_close_now"), resolved(nullptr));
   EXPECT_EQ(backend->exit_code(), 0);
 }

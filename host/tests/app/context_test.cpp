@@ -1,3 +1,6 @@
+#include <fstream>
+#include <iterator>
+
 #include "app_fixture.hpp"
 #include "classroom/classroom_host.hpp"
 #include "framework/asset_server.hpp"
@@ -56,6 +59,59 @@ TEST(Context, UpdaterRegistrationFailsOnBadSettings) {
                    Json{{"endpoints", {"https://lumor.example/x"}}},
                    Json{{"endpoints", {"https://lumor.example/x"}}, {"pubkey", "not a minisign key"}}})
     EXPECT_FALSE(fw::read_updater_settings(bad).ok()) << bad.dump();
+}
+
+// The installer's icons exist where the configuration names them, in the sizes their names give.
+TEST(Context, InstallerIconsAreBuilt) {
+  const auto config = app_config();
+  ASSERT_EQ(config.bundle_icons.size(), 5u);
+  const std::filesystem::path folder = LUMOR_ICONS_BASE;
+  auto bytes_of = [&](const std::string& icon) {
+    std::ifstream in(folder / icon, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  auto be32 = [](const std::string& b, std::size_t at) {
+    return std::uint32_t(std::uint8_t(b[at])) << 24 | std::uint32_t(std::uint8_t(b[at + 1])) << 16 |
+           std::uint32_t(std::uint8_t(b[at + 2])) << 8 | std::uint8_t(b[at + 3]);
+  };
+  for (const auto& [icon, side] : std::vector<std::pair<std::string, std::uint32_t>>{
+           {"icons/32x32.png", 32}, {"icons/128x128.png", 128}, {"icons/128x128@2x.png", 256}}) {
+    const auto png = bytes_of(icon);
+    ASSERT_GE(png.size(), 24u) << icon;
+    EXPECT_EQ(png.substr(1, 3), "PNG") << icon;
+    EXPECT_EQ(be32(png, 16), side) << icon;
+    EXPECT_EQ(be32(png, 20), side) << icon;
+  }
+  const auto icns = bytes_of("icons/icon.icns");
+  ASSERT_GE(icns.size(), 8u);
+  EXPECT_EQ(icns.substr(0, 4), "icns");
+  EXPECT_EQ(be32(icns, 4), icns.size());
+
+  // The icon directory: six 32-bit images of 16 to 256 pixels (0 stands for 256).
+  const auto ico = bytes_of("icons/icon.ico");
+  ASSERT_GE(ico.size(), 6u + 6 * 16);
+  EXPECT_EQ(ico.substr(0, 4), std::string("\0\0\1\0", 4));
+  ASSERT_EQ(std::uint8_t(ico[4]), 6);
+  std::vector<int> sides, depths;
+  for (int i = 0; i < 6; ++i) {
+    const auto entry = ico.substr(6 + 16 * i, 16);
+    sides.push_back(std::uint8_t(entry[0]) == 0 ? 256 : std::uint8_t(entry[0]));
+    depths.push_back(std::uint8_t(entry[6]));
+  }
+  EXPECT_EQ(sides, (std::vector<int>{16, 24, 32, 48, 64, 256}));
+  EXPECT_EQ(depths, std::vector<int>(6, 32));
+}
+
+// Every window's default icon is the program's picture: opaque in the middle, clear in the corners.
+TEST(Context, CarriesTheProgramsIconAsTheWindowIcon) {
+  const auto context = build_context(nullptr);
+  ASSERT_TRUE(context.default_window_icon);
+  const auto& icon = *context.default_window_icon;
+  ASSERT_GT(icon.width, 0u);
+  ASSERT_EQ(icon.rgba.size(), std::size_t{icon.width} * icon.height * 4);
+  const auto pixel = [&](std::uint32_t x, std::uint32_t y) { return &icon.rgba[(std::size_t{y} * icon.width + x) * 4]; };
+  EXPECT_EQ(pixel(0, 0)[3], 0);
+  EXPECT_EQ(pixel(icon.width / 2, icon.height / 2)[3], 255);
 }
 
 using Registration = AppFixture;

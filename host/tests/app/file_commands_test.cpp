@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <set>
 
 #include "app_fixture.hpp"
 
@@ -18,9 +19,12 @@ class FileCommands : public AppFixture {
     fs::create_directories(folder);
   }
 
-  void choose(const fs::path &path) {
-    backend->file_answers.push_back(fw::FileChoice{path.string(), "file://" + path.string()});
+  static std::string utf8(const fs::path &path) {
+    const auto text = path.generic_u8string();
+    return {text.begin(), text.end()};
   }
+  // The dialog's choice in the system's own path form (UTF-16 on Windows).
+  void choose(const fs::path &path) { backend->file_answers.push_back(fw::FileChoice{path, "file://" + utf8(path)}); }
   void cancel() { backend->file_answers.push_back(std::nullopt); }
   void choose_remote() { backend->file_answers.push_back(fw::FileChoice{std::nullopt, remote_location}); }
 
@@ -82,6 +86,25 @@ TEST_F(FileCommands, BackupSaveWritesTheTextAsItIsWithTheBackupDialog) {
 
   expect_one_dialog(backend->file_requests, fw::FileDialogRequest::Kind::save, "Uložiť zálohu Lumora",
                     "Zloha202405.json", "Záloha Lumora", "json");
+}
+
+// Names outside ASCII reach the file system as the dialog gave them, and come back the same.
+TEST_F(FileCommands, NamesWithSlovakLettersRoundTrip) {
+  const auto accounts = folder / u8"Dokumenty" / u8"Účty";
+  fs::create_directories(accounts);
+  const std::string contents = "{\"meno\":\"Ľubo\"}";
+  choose(accounts / u8"Záloha žiaka.json");
+  expect_answer(call_task("backup_save_file", {{"name", "Záloha žiaka.json"}, {"contents", contents}}),
+                resolved(true));
+  choose(accounts / u8"Záloha žiaka.json");
+  expect_answer(call_task("backup_open_file"), resolved(contents));
+  choose(accounts / u8"Výkaz žiaka.pdf");
+  expect_answer(call_task("file_save_binary", binary_args(Json::array({37, 80, 68, 70}))), resolved(true));
+
+  std::set<std::string> names;
+  for (const auto &entry : fs::directory_iterator(accounts)) names.insert(utf8(entry.path().filename()));
+  EXPECT_EQ(names, (std::set<std::string>{"Záloha žiaka.json", "Výkaz žiaka.pdf"}));
+  EXPECT_EQ(read(accounts / u8"Výkaz žiaka.pdf"), "%PDF");
 }
 
 TEST_F(FileCommands, SaveDialogsSuggestTheFilteredNameOrTheirFallback) {

@@ -9,14 +9,14 @@ namespace {
 class InstallInfoCommand : public AppFixture {
  protected:
   void TearDown() override {
-    ::unsetenv("ProgramFiles");
+    unset_variable("ProgramFiles");
     AppFixture::TearDown();
   }
 };
 
 // This test program's folder is writable, so only the program-files test can make it per-machine.
 TEST_F(InstallInfoCommand, AnswersAtOnceWithTheThreeFactsInOrder) {
-  ::unsetenv("ProgramFiles");
+  unset_variable("ProgramFiles");
   const auto plain = call("install_info");
   ASSERT_TRUE(plain && plain->resolved);
   EXPECT_EQ(compact(plain->value).substr(0, 14), "{\"perMachine\":");
@@ -26,7 +26,7 @@ TEST_F(InstallInfoCommand, AnswersAtOnceWithTheThreeFactsInOrder) {
   EXPECT_TRUE(plain->value["updatesDisabled"].is_boolean());
 
   const auto folder = platform::executable_path().value().parent_path().parent_path();
-  ::setenv("ProgramFiles", folder.c_str(), 1);
+  set_variable("ProgramFiles", folder);
   const auto installed = call("install_info");
   ASSERT_TRUE(installed && installed->resolved);
   EXPECT_EQ(installed->value["perMachine"], true);

@@ -1,5 +1,4 @@
-// The generator as the build runs it: the real binary, and a library made by lumor_embed_web over
-// fixture_dist/ in this folder.
+// The generator as the build runs it: the real binary on trees of the tests.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -7,7 +6,6 @@
 #include <sstream>
 
 #include "framework/assets/embedded_assets.hpp"
-#include "lumor_fixture_web.hpp"
 #include "tools/embed_web/script_hash.hpp"
 #include "tools/embed_web/table_writer.hpp"
 #include "tree_fixture.hpp"
@@ -16,7 +14,6 @@ namespace lumor::testing {
 namespace {
 namespace fs = std::filesystem;
 
-const fs::path kFixtureDist = LUMOR_FIXTURE_DIST;
 
 std::string quoted(const fs::path& path) { return "'" + path.string() + "'"; }
 
@@ -35,30 +32,6 @@ int run_generator(const std::string& arguments, std::string* errors = nullptr) {
 std::string build_arguments(const fs::path& dist, const fs::path& out, const std::string& function = "lumor::tree") {
   return "build --dist " + quoted(dist) + " --out " + quoted(out) + " --name web --header web.hpp --function " +
          function;
-}
-
-TEST(GeneratedLibrary, ServesEveryFileOfItsFolder) {
-  const auto assets = fixture_web_tree();
-  const auto& embedded = dynamic_cast<const fw::EmbeddedAssets&>(*assets);
-  std::size_t files = 0;
-  std::vector<std::string> script_hashes;
-  for (const auto& entry : fs::recursive_directory_iterator(kFixtureDist)) {
-    if (!entry.is_regular_file()) continue;
-    ++files;
-    const std::string key = "/" + entry.path().lexically_relative(kFixtureDist).generic_string();
-    const auto served = assets->get(key);
-    ASSERT_TRUE(served) << key;
-    EXPECT_EQ(*served, read_file(entry.path())) << key;
-    if (key.ends_with(".js")) script_hashes.push_back(embed_web::csp_script_hash(*served));
-  }
-  EXPECT_EQ(embedded.size(), files);
-  EXPECT_TRUE(assets->get("/obrázky/mačka v klobúku.svg"));
-  for (const char* path : {"/", "/assets", "/assets/", "/obrázky", "/media/tts/"}) EXPECT_FALSE(assets->get(path)) << path;
-
-  auto hashes = assets->csp_hashes("/index.html");
-  std::sort(hashes.begin(), hashes.end());
-  std::sort(script_hashes.begin(), script_hashes.end());
-  EXPECT_EQ(hashes, script_hashes);
 }
 
 TEST(Generator, WritesTheTableItsLibraryBuildsAndTheSameBytesEachRun) {

@@ -53,6 +53,7 @@ def main(host):
             return checks
         window = found[0]
         wait_until(lambda: x.active_window() == window)
+        checks.check("first-window-shows-the-program-icon", x.icon_sizes(window) == [(64, 64)], x.icon_sizes(window))
 
         second_launch(checks, host, first, window, dict(os.environ), "")
         headless = {name: value for name, value in os.environ.items() if name not in ("DISPLAY", "WAYLAND_DISPLAY")}

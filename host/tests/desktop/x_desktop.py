@@ -59,6 +59,12 @@ def window_pid(window):
     return int(found.group(1)) if found else None
 
 
+def icon_sizes(window):
+    """The (width, height) of every picture in the window's _NET_WM_ICON."""
+    text = _run("xprop", "-id", hex(window), "_NET_WM_ICON")
+    return [(int(w), int(h)) for w, h in re.findall(r"Icon \((\d+) x (\d+)\)", text)]
+
+
 def window_name(window):
     return _run("xdotool", "getwindowname", str(window)).rstrip("\n")
 

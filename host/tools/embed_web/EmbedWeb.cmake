@@ -49,10 +49,19 @@ function(lumor_embed_web)
     add_dependencies(${EMBED_TARGET}_scan ${target_depends})
   endif()
 
+  # A generator built by a native sub-build (cross builds) is a file to the custom command, not a target.
+  get_target_property(generator_imported lumor_embed_web IMPORTED)
+  if(generator_imported)
+    set(generator_depends $<TARGET_FILE:lumor_embed_web>)
+    add_dependencies(${EMBED_TARGET}_scan lumor_embed_web_native)
+  else()
+    set(generator_depends lumor_embed_web)
+  endif()
+
   add_custom_command(OUTPUT ${outputs}
     COMMAND lumor_embed_web build --dist ${dist} --out ${out} --name ${EMBED_TARGET}
             --header ${EMBED_HEADER} --function ${EMBED_FUNCTION}
-    DEPENDS ${stamp} lumor_embed_web
+    DEPENDS ${stamp} ${generator_depends}
     COMMENT "Embedding the web tree ${dist}"
     VERBATIM)
 

@@ -1,6 +1,7 @@
 // embed_web: turns the built web application into the host's embedded web tree at build time.
 //   embed_web scan  --dist DIR --stamp FILE   rewrite FILE only when DIR's files changed
 //   embed_web build --dist DIR --out DIR --name BASE --header FILE --function NAME
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -37,7 +38,8 @@ std::string read_text(const std::string& path) {
 // The stamp keeps its time when nothing changed, so the build system sees no reason to re-embed.
 int scan(const std::vector<DistFile>& files, const std::string& stamp) {
   const std::string fingerprint = lumor::embed_web::dist_fingerprint(files);
-  if (read_text(stamp) == fingerprint) return 0;
+  // An empty folder's fingerprint is empty too: the stamp must still exist for the build to use it.
+  if (std::filesystem::exists(stamp) && read_text(stamp) == fingerprint) return 0;
   std::ofstream out(stamp, std::ios::binary | std::ios::trunc);
   out << fingerprint;
   return out.flush() ? 0 : fail("cannot write " + stamp);

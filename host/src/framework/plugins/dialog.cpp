@@ -29,8 +29,7 @@ std::optional<FileChoice> pick_file(const AppHandle& app, FileDialogRequest requ
 
 Result<std::filesystem::path> local_path(const FileChoice& choice) {
   if (!choice.path) return Error{"the chosen location is not a local file path: " + choice.uri};
-  const auto& utf8 = *choice.path;
-  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+  return *choice.path;
 }
 
 }  // namespace lumor::fw

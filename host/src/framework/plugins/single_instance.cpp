@@ -17,6 +17,7 @@
 #include <system_error>
 
 #include "framework/app_core.hpp"
+#include "framework/plugins/handover.hpp"
 
 namespace lumor::fw {
 namespace {
@@ -82,9 +83,8 @@ bool hand_over(const sockaddr_un& address) {
   timeval limit{1, 0};
   ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
   std::error_code ignored;
-  Json handover = {{"args", own_arguments()}, {"cwd", std::filesystem::current_path(ignored).string()}};
   bool given = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
-               write_all(fd, compact(handover));
+               write_all(fd, handover_text({own_arguments(), std::filesystem::current_path(ignored).string()}));
   ::close(fd);
   return given;
 }
@@ -107,20 +107,12 @@ std::optional<std::string> read_message(int fd) {
 }
 
 void deliver(const std::string& text, const std::weak_ptr<AppCore>& core, const SecondInstanceCallback& callback) {
-  auto message = Json::parse(text, nullptr, false);
-  std::vector<std::string> args;
-  std::string cwd;
-  if (message.is_object()) {
-    if (message.contains("args") && message["args"].is_array())
-      for (const auto& a : message["args"])
-        if (a.is_string()) args.push_back(a.get<std::string>());
-    if (message.contains("cwd") && message["cwd"].is_string()) cwd = message["cwd"].get<std::string>();
-  }
+  auto handover = read_handover(text);
   auto alive = core.lock();
   if (!alive || !callback) return;
   AppHandle app(alive);
-  app.run_on_main([app, callback, args = std::move(args), cwd = std::move(cwd)]() mutable {
-    callback(app, std::move(args), std::move(cwd));
+  app.run_on_main([app, callback, handover = std::move(handover)]() mutable {
+    callback(app, std::move(handover.args), std::move(handover.cwd));
   });
 }
 
