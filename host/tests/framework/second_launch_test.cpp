@@ -45,15 +45,15 @@ Instance build_instance(const std::string& identifier, SecondInstanceCallback ca
 }
 
 // Only as the second process of the test below: its build must end the process with code 0.
-TEST(SingleInstance, SecondLaunchEndsInTheBuild) {
+TEST(SecondLaunch, EndsInTheBuild) {
   const char* identifier = std::getenv(second_launch_variable);
-  if (!identifier) GTEST_SKIP() << "runs as the second launch of ASecondLaunchHandsOverItsArgumentsAndEnds";
+  if (!identifier) GTEST_SKIP() << "runs as the second launch of HandsOverItsArgumentsAndEnds";
   build_instance(identifier, nullptr);
   ADD_FAILURE() << "the second launch was built as an instance of its own";
   std::exit(3);
 }
 
-TEST(SingleInstance, ASecondLaunchHandsOverItsArgumentsAndEnds) {
+TEST(SecondLaunch, HandsOverItsArgumentsAndEnds) {
   const auto identifier = "example.lumor.test." + std::to_string(std::random_device{}());
   std::vector<std::string> handed_args;
   std::string handed_cwd;
@@ -67,7 +67,7 @@ TEST(SingleInstance, ASecondLaunchHandsOverItsArgumentsAndEnds) {
 
   set_variable(second_launch_variable, identifier);
   const auto program = platform::executable_path().value().string();
-  const auto command = "\"" + program + "\" --gtest_filter=SingleInstance.SecondLaunchEndsInTheBuild mark-of-the-second";
+  const auto command = "\"" + program + "\" --gtest_filter=SecondLaunch.EndsInTheBuild mark-of-the-second";
   const int status = std::system(command.c_str());
   EXPECT_EQ(status, 0);
 

@@ -352,6 +352,8 @@ Scenario print() {
   struct State {
     std::string pdf = std::string(g_get_user_cache_dir()) + "/probe-print.pdf";
     bool answered = false;
+    bool read_back = false;
+    int ticks_after = 0;
   };
   auto state = std::make_shared<State>();
   return {{"print-dialog-shown", "print-returned", "printed-to-file", "one-page", "a4-landscape"},
@@ -373,15 +375,21 @@ Scenario print() {
                   gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
                   return G_SOURCE_CONTINUE;
                 }
+                if (state->read_back) {
+                  // The file can be whole before the page hears that print() came back: wait for its word.
+                  if (!checks.results.count("print-returned") && ++state->ticks_after < 100) return G_SOURCE_CONTINUE;
+                  finish();
+                }
                 auto info = probe::pdf_info(state->pdf);
                 if (!info) return G_SOURCE_CONTINUE;
+                state->read_back = true;
                 checks.report("printed-to-file", true);
                 checks.report("one-page", probe::pdf_field(*info, "Pages") == "1", *info);
                 double width = 0, height = 0;
                 std::sscanf(probe::pdf_field(*info, "Page size").c_str(), "%lf x %lf", &width, &height);
                 // A4 is 595.28 x 841.89 points; pdfinfo may round them.
                 checks.report("a4-landscape", std::abs(width - 841.89) < 1 && std::abs(height - 595.28) < 1, *info);
-                finish();
+                return G_SOURCE_CONTINUE;
               }, state.get());
               return {};
             });

@@ -71,7 +71,7 @@ bool send_message(const std::wstring& name, std::string_view text, bool allow_fo
 }  // namespace
 
 // A named pipe per identifier and user: pipes are machine-wide, so the user's name keeps users apart.
-std::string single_instance_socket_path(const std::string& identifier) {
+Result<std::string> single_instance_socket_path(const std::string& identifier) {
   wchar_t user[256 + 1];
   DWORD length = static_cast<DWORD>(std::size(user));
   std::string name = R"(\\.\pipe\)" + identifier;
@@ -79,8 +79,8 @@ std::string single_instance_socket_path(const std::string& identifier) {
   return name;
 }
 
-Status SingleInstancePlugin::initialize(const AppHandle& app, const Json&) {
-  socket_path_ = single_instance_socket_path(app.config().identity.identifier);
+Status SingleInstancePlugin::before_start(const AppConfig& config) {
+  socket_path_ = single_instance_socket_path(config.identity.identifier).value();
   const auto name = wide(socket_path_);
   std::error_code ignored;
   const auto handover = handover_text({own_arguments(), utf8(std::filesystem::current_path(ignored).wstring())});
@@ -90,19 +90,23 @@ Status SingleInstancePlugin::initialize(const AppHandle& app, const Json&) {
     if (GetLastError() != ERROR_PIPE_BUSY) break;
     WaitNamedPipeW(name.c_str(), 100);
   }
+  return {};
+}
 
-  HANDLE pipe = CreateNamedPipeW(name.c_str(), PIPE_ACCESS_INBOUND | FILE_FLAG_FIRST_PIPE_INSTANCE,
+Status SingleInstancePlugin::initialize(const AppHandle& app, const Json&) {
+  HANDLE pipe = CreateNamedPipeW(wide(socket_path_).c_str(), PIPE_ACCESS_INBOUND | FILE_FLAG_FIRST_PIPE_INSTANCE,
                                  PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1, 0,
                                  1 << 16, 0, nullptr);
   if (pipe == INVALID_HANDLE_VALUE) return Error{"single-instance: cannot listen on " + socket_path_};
   listener_ = 0;  // listening; the pipe itself belongs to the serving thread
-  std::thread(serve, pipe, app, callback_).detach();
+  acceptor_ = std::thread(serve, pipe, app, callback_);
   return {};
 }
 
 // Frees the name for the next instance of this process (tests build many apps one after another).
 SingleInstancePlugin::~SingleInstancePlugin() {
   if (listener_ >= 0) send_message(wide(socket_path_), stop_message, false);
+  if (acceptor_.joinable()) acceptor_.join();
 }
 
 }  // namespace lumor::fw
