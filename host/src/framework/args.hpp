@@ -18,9 +18,9 @@ inline std::string missing_key_text(const std::string& command, std::string_view
 // A record given with one of its keys twice is unreadable: which of the two was meant is unknown.
 // The arguments' own top level is a plain map, where the last value counts.
 inline std::optional<std::string> repeated_key_text(const Invoke& call, const char* key) {
-  const auto inside = repeated_keys_under(call.repeated_keys, Json::json_pointer() / std::string(key));
-  if (inside.empty()) return std::nullopt;
-  return "duplicate field `" + inside.front().key + "`";
+  const auto inside = call.repeated_keys.member(key);
+  if (!inside.first()) return std::nullopt;
+  return "duplicate field `" + *inside.first() + "`";
 }
 
 // A required argument; on failure the call is rejected and nothing is returned. A null is
