@@ -40,7 +40,11 @@ void BM_NestingPastTheLimit(benchmark::State& state) { run(state, std::string(st
 
 BENCHMARK(BM_ManyKeys)->RangeMultiplier(2)->Range(10'000, 80'000)->Complexity()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeepRepeats)->RangeMultiplier(2)->Range(10'000, 80'000)->Complexity()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_NestingPastTheLimit)->RangeMultiplier(10)->Range(10'000, 1'000'000)->Complexity()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NestingPastTheLimit)
+    ->RangeMultiplier(10)
+    ->Range(10'000, 1'000'000)
+    ->Complexity()
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -32,8 +32,9 @@ inline std::optional<std::string> repeated_key_text(const Invoke& call, const ch
 template <class T>
 T arg_value(const Json& value) {
   if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>) {
-    const bool fits = (value.is_number_unsigned() && std::in_range<T>(value.get<std::uint64_t>())) ||
-                      (value.is_number_integer() && !value.is_number_unsigned() && std::in_range<T>(value.get<std::int64_t>()));
+    const bool fits =
+        (value.is_number_unsigned() && std::in_range<T>(value.get<std::uint64_t>())) ||
+        (value.is_number_integer() && !value.is_number_unsigned() && std::in_range<T>(value.get<std::int64_t>()));
     if (value.is_number() && !fits) {
       throw Json::type_error::create(302,
                                      "number must be an integer from " + std::to_string(std::numeric_limits<T>::min()) +

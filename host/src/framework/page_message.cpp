@@ -59,7 +59,7 @@ class PageMessageReader {
  private:
   struct Open {
     Json value;
-    std::string key;                                     // objects: the key of the value that comes next
+    std::string key;                                       // objects: the key of the value that comes next
     std::unordered_map<std::string, std::size_t> members;  // objects: where each key's value sits
     RepeatedKeys repeats;
   };

@@ -25,7 +25,7 @@ class RepeatedKeys {
  private:
   friend class PageMessageReader;
   std::optional<std::string> first_;
-  std::size_t first_at_ = 0;  // the first repeat's place among the text's keys
+  std::size_t first_at_ = 0;                     // the first repeat's place among the text's keys
   std::map<std::string, RepeatedKeys> members_;  // only the members that hold a repeat
 };
 

@@ -146,7 +146,8 @@ TEST_F(Commands, AnIntegerArgumentTakesOnlyAnIntegerItCanHold) {
     auto answer = call("plugin:event|listen", {{"event", "classroom"}, {"handler", Json::parse(handler)}});
     ASSERT_TRUE(answer) << handler;
     EXPECT_FALSE(answer->resolved) << handler;
-    EXPECT_TRUE(answer->value.get<std::string>().starts_with(refused + "[json.exception.type_error.302] number must be an integer"))
+    EXPECT_TRUE(answer->value.get<std::string>().starts_with(
+        refused + "[json.exception.type_error.302] number must be an integer"))
         << answer->value;
   }
   expect_answer(call("plugin:event|listen", {{"event", "classroom"}, {"handler", Json::parse("-9223372036854775808")}}),

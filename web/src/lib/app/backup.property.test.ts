@@ -6,7 +6,10 @@ import { variantsOf } from './testVariants';
 
 const valid = buildBackup(
   {
-    profiles: [PROFILE, { ...PROFILE, id: '01J0000000000000000000PRF2', nickname: { adjective: 1, animal: 1, number: 7 } }],
+    profiles: [
+      PROFILE,
+      { ...PROFILE, id: '01J0000000000000000000PRF2', nickname: { adjective: 1, animal: 1, number: 7 } },
+    ],
     rounds: [round('R1'), round('R2', { grade: null })],
     meta: [
       ['lvl:nasobilka', 2],
@@ -64,7 +67,8 @@ describe('the backup reader', () => {
   it('names the version of a backup of another version', () => {
     fc.assert(
       fc.property(fc.integer().filter((v) => v !== 2), (version) => {
-        expect(readBackup(JSON.stringify({ ...valid, version }))).toEqual({ ok: false, error: otherVersionText(version) });
+        const read = readBackup(JSON.stringify({ ...valid, version }));
+        expect(read).toEqual({ ok: false, error: otherVersionText(version) });
       }),
     );
   });

@@ -21,7 +21,7 @@ function changed(value: unknown, path: Path, change: Change): unknown {
     return change.kind === 'add' && isRecord(value) ? { ...value, [change.name]: change.value } : value;
   }
   const [step, ...rest] = path;
-  const container: Record<string | number, unknown> = Array.isArray(value) ? [...value] : { ...(value as object) };
+  const container = (Array.isArray(value) ? [...value] : { ...(value as object) }) as Record<string | number, unknown>;
   if (rest.length === 0 && change.kind === 'drop') {
     if (Array.isArray(container)) container.splice(step as number, 1);
     else delete container[step];
@@ -31,8 +31,15 @@ function changed(value: unknown, path: Path, change: Change): unknown {
   return container;
 }
 
-/** `value`, or `value` with one or two of its parts replaced by `other`, dropped, or joined by a field named from `names`. */
-export function variantsOf(value: unknown, other: fc.Arbitrary<unknown>, names: readonly string[]): fc.Arbitrary<unknown> {
+/**
+ * `value`, or `value` with one or two of its parts replaced by `other`, dropped, or joined by a
+ * field named from `names`.
+ */
+export function variantsOf(
+  value: unknown,
+  other: fc.Arbitrary<unknown>,
+  names: readonly string[],
+): fc.Arbitrary<unknown> {
   const change: fc.Arbitrary<Change> = fc.oneof(
     other.map((v) => ({ kind: 'replace', value: v }) as const),
     fc.constant({ kind: 'drop' } as const),

@@ -77,7 +77,9 @@ const TEACHER_FRAMES: Record<string, unknown>[] = [
 
 const frameOf = (frames: Record<string, unknown>[]) =>
   fc.oneof(
-    ...frames.map(({ t, ...fields }) => variantsOf(fields, fieldValue, FIELDS).map((changed) => ({ ...(changed as object), t }))),
+    ...frames.map(({ t, ...fields }) =>
+      variantsOf(fields, fieldValue, FIELDS).map((changed) => ({ ...(changed as object), t })),
+    ),
   );
 const pupilFrame = frameOf(PUPIL_FRAMES);
 const teacherFrame = frameOf(TEACHER_FRAMES);
@@ -106,7 +108,9 @@ describe('the lesson message readers', () => {
           expect(pupil.name.length).toBeLessThanOrEqual(20);
           expect(pupil.ageGroup.length).toBeLessThanOrEqual(20);
         }
-        if (pupil?.t === 'progress' || pupil?.t === 'finished') expect(pupil.exerciseKey.length).toBeLessThanOrEqual(60);
+        if (pupil?.t === 'progress' || pupil?.t === 'finished') {
+          expect(pupil.exerciseKey.length).toBeLessThanOrEqual(60);
+        }
         if (pupil?.t === 'finished') {
           expect(pupil.percent).toBeGreaterThanOrEqual(0);
           expect(pupil.percent).toBeLessThanOrEqual(100);
@@ -135,7 +139,9 @@ describe('the lesson message readers', () => {
 
   it('ignore keys of other names', () => {
     const otherKeys = fc.dictionary(
-      fc.string({ minLength: 1, maxLength: 6 }).filter((key) => key !== 't' && !FIELDS.includes(key) && key !== '__proto__'),
+      fc
+        .string({ minLength: 1, maxLength: 6 })
+        .filter((key) => key !== 't' && key !== '__proto__' && !FIELDS.includes(key)),
       fc.jsonValue(),
       { maxKeys: 4 },
     );

@@ -11,7 +11,8 @@ const valid = {
 };
 const other = fc.oneof(
   fc.jsonValue({ maxDepth: 2 }),
-  fc.constantFrom('0.7', '1.2.3.4', ' 1.2.3', '2027-4-1', 'http://lumor.example/x.exe', 'A'.repeat(64), '', 'x'.repeat(401)),
+  fc.constantFrom('0.7', '1.2.3.4', ' 1.2.3', '2027-4-1', 'http://lumor.example/x.exe', 'A'.repeat(64), ''),
+  fc.constant('x'.repeat(401)),
   fc.array(fc.string({ maxLength: 3 }), { maxLength: 8 }),
 );
 const variant = variantsOf(valid, other, ['version', 'date', 'notes', 'windows', 'url', 'sha256']);
