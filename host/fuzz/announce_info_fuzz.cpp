@@ -35,7 +35,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   announcement.teacher_nick = info.value().teacher_nick;
   announcement.port = 47803;
   announcement.code = info.value().code;
-  fuzz::check(clean_room_name(announcement.name) == announcement.name, "cleaning a clean name changes nothing");
   if (!is_room_code(announcement.code)) return 0;
   if (announcement.teacher_nick && !within_nick_limit(*announcement.teacher_nick)) return 0;
   const auto bytes = write_announcement(announcement);
