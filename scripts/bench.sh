@@ -12,6 +12,7 @@ under_xvfb=host/tests/gtk/run-under-xvfb.sh
 "$bench/assets/lumor_assets_bench"
 "$bench/classroom/classroom_bench"
 "$bench/discovery/discovery_bench"
+"$bench/page_message/page_message_bench"
 $under_xvfb "$bench/startup/startup_bench" "$bench/startup/startup_host" "$bench/startup/startup_minimal_window"
 $under_xvfb "$bench/invoke/invoke_bench" "$bench/invoke/invoke_host" "$bench/invoke/invoke_echo_window" \
   host/bench/invoke/page/invoke_loop.js

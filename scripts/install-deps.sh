@@ -7,7 +7,7 @@ packages=(
   build-essential cmake pkg-config git
   libgtk-3-dev libwebkit2gtk-4.1-dev libnotify-dev libgl1-mesa-dri fonts-noto-color-emoji
   libboost-dev nlohmann-json3-dev libbrotli-dev libssl-dev libsodium-dev libcurl4-openssl-dev
-  libgtest-dev libgmock-dev googletest libbenchmark-dev
+  libgtest-dev libgmock-dev googletest libbenchmark-dev clang libclang-rt-14-dev
   xvfb xauth openbox webkit2gtk-driver x11-utils xdotool wmctrl imagemagick
   librsvg2-bin icoutils icnsutils
   minisign iproute2 python3 dbus-daemon poppler-utils

@@ -50,6 +50,12 @@ tail -n 15 "$logs/e2e.log"
 read -r p f < <(vitest_counts "$logs/e2e.json")
 count "$p" "$f" "web end-to-end"
 
+# The readers' fuzz targets, 25 s each at once with the sanitizers; each target is one entry.
+BUILD_DIR=$build_dir scripts/fuzz.sh 25 >"$logs/fuzz.log" 2>&1
+tail -n 8 "$logs/fuzz.log"
+read -r p f < <(tail -n 1 "$logs/fuzz.log" | sed -nE 's/^([0-9]+) passed, ([0-9]+) failed$/\1 \2/p' | grep . || echo "0 1")
+count "$p" "$f" "readers (fuzz)"
+
 if [ -x scripts/windows-tests.sh ]; then
   scripts/windows-tests.sh >"$logs/windows.log" 2>&1
   tail -n 30 "$logs/windows.log"

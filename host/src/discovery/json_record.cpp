@@ -23,6 +23,7 @@ std::string invalid_value_text(const Json& value, std::string_view key, std::str
 std::optional<Json> parse_unique_keys(std::string_view text) {
   // The library would skip a byte order mark; it is no white space, so it is refused here.
   if (text.substr(0, UTF8_BYTE_ORDER_MARK.size()) == UTF8_BYTE_ORDER_MARK) return std::nullopt;
+  if (holds_nul_byte(text)) return std::nullopt;
   // Keys seen in each object still open; records are small, so a linear search is cheapest.
   std::vector<std::vector<std::string>> open_objects;
   bool duplicate = false;

@@ -13,8 +13,9 @@
 
 namespace lumor::discovery {
 
-// One JSON value with only white space around it and no object naming a key twice; nothing
-// otherwise. (The JSON library itself would keep the last of two equal keys without a word.)
+// One JSON value with only white space around it (not even a NUL byte after it) and no object
+// naming a key twice; nothing otherwise. (The JSON library itself would keep the last of two
+// equal keys without a word.)
 std::optional<Json> parse_unique_keys(std::string_view text);
 
 // The fields of record `type_name` in the order of `keys`: looked up by key in an object (a

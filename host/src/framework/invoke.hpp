@@ -4,7 +4,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "framework/app.hpp"
 #include "framework/json.hpp"
@@ -44,8 +43,8 @@ struct Invoke {
   std::shared_ptr<Webview> webview;
   AppHandle app;
   Responder responder;
-  // Objects inside `args` in which the page's text gave a key twice (pointers relative to `args`).
-  std::vector<RepeatedKey> repeated_keys;
+  // Where the page's text gave a key twice inside `args`.
+  RepeatedKeys repeated_keys;
 };
 
 }  // namespace lumor::fw

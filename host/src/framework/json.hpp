@@ -1,6 +1,7 @@
 #pragma once
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 
 namespace lumor {
 
@@ -11,5 +12,9 @@ using Json = nlohmann::ordered_json;
 inline std::string compact(const Json& value) {
   return value.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
+
+// The JSON library takes a NUL byte for the end of its input: a text holding one would be read
+// only up to it, whatever follows.
+inline bool holds_nul_byte(std::string_view text) { return text.find('\0') != std::string_view::npos; }
 
 }  // namespace lumor

@@ -88,7 +88,7 @@ class AppFixture : public ::testing::Test {
 
   // Starts a call from the page of the window "main"; the answer may come from another thread.
   std::future<Answer> start(const std::string& command, Json args = Json::object(),
-                            std::vector<fw::RepeatedKey> repeated_keys = {}) {
+                            fw::RepeatedKeys repeated_keys = {}) {
     auto answer = std::make_shared<std::promise<Answer>>();
     auto future = answer->get_future();
     handle().core().handle_invoke(fw::Invoke{command, std::move(args), webview(), handle(),

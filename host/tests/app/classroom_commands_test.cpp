@@ -42,6 +42,8 @@ TEST_F(ClassroomCommands, AnnounceReadsARecordWithAKeyGivenTwiceAsUnreadable) {
        refused + "`adjective`"},
       // The arguments themselves are a plain map: the last value counts, and the call goes on.
       {R"({"info":{"name":"2.A","code":"R2M022G0"},"info":{"name":"3.B","code":"R2M022G0"}})", "Učebňa nebeží."},
+      {R"({"info":{"name":"2.A","name":"2.B","code":"R2M022G0"},"info":{"name":"3.B","code":"R2M022G0"}})",
+       "Učebňa nebeží."},
   };
   for (const auto& c : cases) {
     auto answer = call_text("classroom_announce", c.args);

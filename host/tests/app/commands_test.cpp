@@ -147,5 +147,21 @@ TEST_F(Commands, HostEventsReachOnlyListeners) {
   EXPECT_EQ(delivered_events().size(), 1u);
 }
 
+TEST_F(Commands, AnIntegerArgumentTakesOnlyAnIntegerItCanHold) {
+  const std::string refused = "invalid args `handler` for command `plugin:event|listen`: ";
+  for (const auto* handler : {"2.5", "1e30", "-1e30", "18446744073709551615", "9223372036854775808"}) {
+    auto answer = call("plugin:event|listen", {{"event", "classroom"}, {"handler", Json::parse(handler)}});
+    ASSERT_TRUE(answer) << handler;
+    EXPECT_FALSE(answer->resolved) << handler;
+    EXPECT_TRUE(answer->value.get<std::string>().starts_with(
+        refused + "[json.exception.type_error.302] number must be an integer"))
+        << answer->value;
+  }
+  expect_answer(call("plugin:event|listen", {{"event", "classroom"}, {"handler", Json::parse("-9223372036854775808")}}),
+                resolved(std::numeric_limits<std::int64_t>::min()));
+  expect_answer(call("plugin:event|listen", {{"event", "classroom"}, {"handler", "7"}}),
+                rejected(refused + "[json.exception.type_error.302] type must be number, but is string"));
+}
+
 }  // namespace
 }  // namespace lumor::testing

@@ -67,6 +67,8 @@ TEST(RoomFromDatagram, DropsEveryAnnouncementThatFailsACheck) {
       R"(null)",
       VALID + "x",
       VALID + VALID,
+      VALID + std::string(1, '\0') + "junk",
+      VALID + std::string(1, '\0'),
       "\xEF\xBB\xBF" + VALID,
       R"({"app":"lumor","v":1,"app":"lumor","name":"3.B","port":47803,"code":"R2M0-22G0"})",
       R"(["lumor",1,"3.B",47803,"R2M0-22G0"])",

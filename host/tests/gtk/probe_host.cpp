@@ -180,7 +180,8 @@ struct Scenario {
 
 // --- bridge: first script, calls both ways, events, the policy on scripts and styles ---
 Scenario bridge() {
-  return {{"first-script", "echo", "reject-text", "reject-json", "not-found", "dynamic-import", "classic-script",
+  return {{"first-script", "echo", "reject-text", "reject-json", "not-found", "deep-refused", "wide-object",
+           "dynamic-import", "classic-script",
            "foreign-script-refused", "inline-blocked", "style-nonce", "event-delivered", "event-unlistened"},
           [](FixtureAssets& a) { a.files = probe::bridge_pages(); },
           {}};

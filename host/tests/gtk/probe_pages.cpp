@@ -88,6 +88,19 @@ try {
   await report('not-found', e.message === 'Command no_such_command not found', e.message);
 }
 
+// Nesting far past the reader's limit is refused with its reason, and a wide object goes through.
+const deep = '{"cmd":"echo","args":{"value":' + '['.repeat(100000) + ']'.repeat(100000) + '}}';
+try {
+  await window.webkit.messageHandlers.lumor.postMessage(deep);
+  await report('deep-refused', false, 'resolved');
+} catch (e) {
+  await report('deep-refused', e.message === 'invalid IPC message: nested deeper than 64 levels', e.message);
+}
+const wide = Object.fromEntries(Array.from({ length: 40000 }, (_, i) => ['k' + i, i]));
+const echoedWide = await host.invoke('echo', { value: wide });
+await report('wide-object', Object.keys(echoedWide).length === 40000 && echoedWide.k39999 === 39999,
+  Object.keys(echoedWide).length);
+
 try {
   const chunk = await import('./chunk.js');
   await report('dynamic-import', chunk.value === 42, chunk.value);

@@ -1,8 +1,16 @@
 # Runs the resolver on a broken fixture: it must exit with its failure code, say why, and write nothing.
-#   cmake -DRESOLVER=... -DFIXTURE=<folder> -DMESSAGE=<expected text> -DOUT=<file> -P resolver_refuses.cmake
+#   cmake -DRESOLVER=... -DFIXTURE=<folder> -DMESSAGE=<expected text> -DOUT=<file> [-DNESTED=<levels>] -P resolver_refuses.cmake
+# With NESTED, the fixture's one manifest is written here: its permissions nested that many arrays deep.
 file(REMOVE ${OUT})
+set(manifests ${FIXTURE}/manifests)
+if(NESTED)
+  set(manifests ${OUT}.manifests)
+  string(REPEAT "[" ${NESTED} open)
+  string(REPEAT "]" ${NESTED} close)
+  file(WRITE ${manifests}/updater.json "{\"manifest\": \"updater\", \"permissions\": ${open}${close}}")
+endif()
 execute_process(
-  COMMAND ${RESOLVER} --capability ${FIXTURE}/capability.json --manifests ${FIXTURE}/manifests --out ${OUT}
+  COMMAND ${RESOLVER} --capability ${FIXTURE}/capability.json --manifests ${manifests} --out ${OUT}
   RESULT_VARIABLE code
   ERROR_VARIABLE message)
 if(NOT code EQUAL 1)

@@ -4,10 +4,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "tools/resolve_acl/capability.hpp"
+#include "tools/resolve_acl/json_text.hpp"
 #include "tools/resolve_acl/manifest.hpp"
 #include "tools/resolve_acl/resolve.hpp"
 #include "tools/resolve_acl/table_writer.hpp"
@@ -30,11 +32,10 @@ int usage() {
 fw::Result<Json> read_json(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return fw::Error{path.string() + ": cannot be read"};
-  try {
-    return Json::parse(in);
-  } catch (const Json::parse_error& error) {
-    return fw::Error{path.string() + ": " + error.what()};
-  }
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  auto document = resolve_acl::read_json_text(text);
+  if (!document) return fw::Error{path.string() + ": " + document.error()};
+  return document;
 }
 
 fw::Result<std::vector<resolve_acl::Manifest>> read_manifests(const fs::path& folder) {

@@ -59,7 +59,7 @@ struct BridgeTarget {
 
 gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
   auto* target = static_cast<BridgeTarget*>(data);
-  PageMessage read{Json(Json::value_t::discarded), {}};
+  PageMessage read{Json(Json::value_t::discarded), {}, {}};
   if (jsc_value_is_string(value)) {
     char* text = jsc_value_to_string(value);
     read = parse_page_message(text);
@@ -68,14 +68,15 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
   Json& message = read.value;
   auto webview = target->webview.lock();
   if (!webview || !message.is_object() || !message.contains("cmd") || !message["cmd"].is_string()) {
-    webkit_script_message_reply_return_error_message(reply, "invalid IPC message");
+    const auto text = read.error.empty() ? std::string("invalid IPC message") : "invalid IPC message: " + read.error;
+    webkit_script_message_reply_return_error_message(reply, text.c_str());
     return TRUE;
   }
   Invoke call;
   call.command = message["cmd"].get<std::string>();
   if (auto args = message.find("args"); args != message.end() && !args->is_null()) {
     call.args = *args;
-    call.repeated_keys = repeated_keys_under(read.repeated_keys, Json::json_pointer("/args"));
+    call.repeated_keys = read.repeated_keys.member("args");
   }
   call.webview = std::move(webview);
   call.app = target->core->handle();
