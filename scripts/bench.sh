@@ -15,4 +15,4 @@ under_xvfb=host/tests/gtk/run-under-xvfb.sh
 $under_xvfb "$bench/startup/startup_bench" "$bench/startup/startup_host" "$bench/startup/startup_minimal_window"
 $under_xvfb "$bench/invoke/invoke_bench" "$bench/invoke/invoke_host" "$bench/invoke/invoke_echo_window" \
   host/bench/invoke/page/invoke_loop.js
-(cd web && npx vitest bench --run)
+(cd web && npx vitest run --config bench/vitest.config.ts)
