@@ -9,7 +9,7 @@ packages=(
   libboost-dev nlohmann-json3-dev libbrotli-dev libssl-dev libsodium-dev libcurl4-openssl-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth openbox webkit2gtk-driver x11-utils xdotool wmctrl imagemagick
-  minisign iproute2 python3
+  minisign iproute2 python3 bsdextrautils
   g++-mingw-w64-x86-64-posix wine wine64
   chromium
 )

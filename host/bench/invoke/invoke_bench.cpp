@@ -1,5 +1,5 @@
 // Invoke round trips timed inside the page: the real host against a bare script-message echo
-// window, in turns, each run printing its figures on the page's console.
+// window, in interleaved pairs after a warm-up pair, each run printing its figures on the page's console.
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "bench_figures.hpp"
 
 extern char** environ;
 
@@ -59,39 +61,38 @@ std::optional<Figures> run_once(std::vector<std::string> command) {
   return figures;
 }
 
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 4) {
-    std::fprintf(stderr, "usage: %s HOST ECHO-WINDOW LOOP-SCRIPT [RUNS]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s HOST ECHO-WINDOW LOOP-SCRIPT [PAIRS]\n", argv[0]);
     return 2;
   }
-  int runs = argc > 4 ? std::atoi(argv[4]) : 3;
+  const int pairs = argc > 4 ? std::atoi(argv[4]) : 15;
+  const std::vector<std::string> host_command{argv[1]}, echo_command{argv[2], argv[3]};
   std::vector<double> host_median, host_p99, echo_median, echo_p99;
-  for (int i = 0; i < runs; ++i) {
-    auto echo = run_once({argv[2], argv[3]});
-    auto host = run_once({argv[1]});
+  // Pair 0 warms the caches and is not counted; then each pair alternates which side goes first.
+  for (int i = 0; i <= pairs; ++i) {
+    std::optional<Figures> host, echo;
+    if (i % 2 == 0) {
+      echo = run_once(echo_command);
+      host = run_once(host_command);
+    } else {
+      host = run_once(host_command);
+      echo = run_once(echo_command);
+    }
     if (!echo || !host) {
       std::fprintf(stderr, "a run failed or printed no figures (is this a test build?)\n");
       return 1;
     }
+    if (i == 0) continue;
     echo_median.push_back(echo->median);
     echo_p99.push_back(echo->p99);
     host_median.push_back(host->median);
     host_p99.push_back(host->p99);
   }
-  double ratio = median(host_median) / median(echo_median);
-  double ratio_p99 = median(host_p99) / median(echo_p99);
-  std::printf("invoke round trip (fullscreen_get), medians of %d runs:\n"
-              "  host      median %.3f ms, p99 %.3f ms\n"
-              "  bare echo median %.3f ms, p99 %.3f ms\n"
-              "  ratio     median %.2fx, p99 %.2fx (target within 1.3x: %s)\n",
-              runs, median(host_median), median(host_p99), median(echo_median), median(echo_p99), ratio, ratio_p99,
-              ratio <= 1.3 && ratio_p99 <= 1.3 ? "met" : "missed");
+  lumor::bench::report_figure("invoke round trip, median (vs bare script-message echo)", "ms", host_median,
+                              echo_median, 1.3);
+  lumor::bench::report_figure("invoke round trip, p99 (vs bare script-message echo)", "ms", host_p99, echo_p99, 1.3);
   return 0;
 }
