@@ -19,6 +19,8 @@ run "$bench/assets/lumor_assets_bench"
 run "$bench/classroom/classroom_bench"
 run "$bench/discovery/discovery_bench"
 run $under_xvfb "$bench/startup/startup_bench" "$bench/startup/startup_host" "$bench/startup/startup_minimal_window"
+run $under_xvfb "$bench/serving/serving_bench" "$bench/serving/serving_host" "$bench/serving/serving_minimal_window" \
+  "$bench/serving/tree"
 run $under_xvfb "$bench/invoke/invoke_bench" "$bench/invoke/invoke_host" "$bench/invoke/invoke_echo_window" \
   host/bench/invoke/page/invoke_loop.js
 run bash -c 'cd web && npx vitest run --config bench/vitest.config.ts'

@@ -1,10 +1,5 @@
 // Invoke round trips timed inside the page: the real host against a bare script-message echo
 // window, in interleaved pairs after a warm-up pair, each run printing its figures on the page's console.
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -12,8 +7,8 @@
 #include <vector>
 
 #include "bench_figures.hpp"
-
-extern char** environ;
+#include "framework/json.hpp"
+#include "page_run.hpp"
 
 namespace {
 
@@ -22,42 +17,14 @@ struct Figures {
   double p99 = 0;
 };
 
-constexpr const char* marker = "LUMOR_INVOKE_BENCH ";
-
 // Runs the program to its end and reads the figures the page printed.
-std::optional<Figures> run_once(std::vector<std::string> command) {
-  int out[2];
-  if (pipe(out) != 0) return std::nullopt;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  // WebKit writes the page's console to the web process's standard error, whatever the setting's name says.
-  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, out[1], STDERR_FILENO);
-  posix_spawn_file_actions_addclose(&actions, out[0]);
-  std::vector<char*> argv;
-  for (auto& word : command) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(out[1]);
-  if (spawned != 0) {
-    close(out[0]);
-    return std::nullopt;
-  }
-  std::string output;
-  char buffer[4096];
-  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) output.append(buffer, static_cast<std::size_t>(n));
-  close(out[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  auto at = output.find(marker);
-  Figures figures;
-  int calls = 0;
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || at == std::string::npos ||
-      std::sscanf(output.c_str() + at + std::char_traits<char>::length(marker),
-                  "{\"calls\":%d,\"median\":%lf,\"p99\":%lf}", &calls, &figures.median, &figures.p99) != 3)
-    return std::nullopt;
+std::optional<Figures> run_once(const std::vector<std::string>& command) {
+  const auto printed = lumor::bench::run_page(command, "LUMOR_INVOKE_BENCH ");
+  if (!printed) return std::nullopt;
+  const auto record = lumor::Json::parse(*printed, nullptr, false);
+  if (!record.is_object()) return std::nullopt;
+  const Figures figures{record.value("median", -1.0), record.value("p99", -1.0)};
+  if (figures.median < 0 || figures.p99 < 0) return std::nullopt;
   return figures;
 }
 
