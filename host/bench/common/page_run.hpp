@@ -46,4 +46,34 @@ inline std::optional<std::string> run_page(std::vector<std::string> command, con
   return output.substr(start, output.find('\n', start) - start);
 }
 
+// Runs both commands in pairs after one warm-up pair, each pair alternating which goes first, and
+// keeps what `read` makes of each run. False when a run failed or printed no figures.
+template <typename Figures, typename Read>
+bool run_in_pairs(int pairs, const std::vector<std::string>& ours, const std::vector<std::string>& baseline,
+                  Read read, std::vector<Figures>& our_figures, std::vector<Figures>& baseline_figures) {
+  for (int i = 0; i <= pairs; ++i) {
+    std::optional<Figures> a, b;
+    if (i % 2 == 0) {
+      b = read(baseline);
+      a = read(ours);
+    } else {
+      a = read(ours);
+      b = read(baseline);
+    }
+    if (!a || !b) return false;
+    if (i == 0) continue;
+    our_figures.push_back(*a);
+    baseline_figures.push_back(*b);
+  }
+  return true;
+}
+
+// One figure of every run.
+template <typename Figures>
+std::vector<double> figure_of(const std::vector<Figures>& runs, double Figures::*figure) {
+  std::vector<double> values;
+  for (const auto& run : runs) values.push_back(run.*figure);
+  return values;
+}
+
 }  // namespace lumor::bench

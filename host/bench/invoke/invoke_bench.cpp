@@ -36,30 +36,15 @@ int main(int argc, char** argv) {
     return 2;
   }
   const int pairs = argc > 4 ? std::atoi(argv[4]) : 15;
-  const std::vector<std::string> host_command{argv[1]}, echo_command{argv[2], argv[3]};
-  std::vector<double> host_median, host_p99, echo_median, echo_p99;
-  // Pair 0 warms the caches and is not counted; then each pair alternates which side goes first.
-  for (int i = 0; i <= pairs; ++i) {
-    std::optional<Figures> host, echo;
-    if (i % 2 == 0) {
-      echo = run_once(echo_command);
-      host = run_once(host_command);
-    } else {
-      host = run_once(host_command);
-      echo = run_once(echo_command);
-    }
-    if (!echo || !host) {
-      std::fprintf(stderr, "a run failed or printed no figures (is this a test build?)\n");
-      return 1;
-    }
-    if (i == 0) continue;
-    echo_median.push_back(echo->median);
-    echo_p99.push_back(echo->p99);
-    host_median.push_back(host->median);
-    host_p99.push_back(host->p99);
+  std::vector<Figures> host, echo;
+  if (!lumor::bench::run_in_pairs(pairs, {argv[1]}, {argv[2], argv[3]}, run_once, host, echo)) {
+    std::fprintf(stderr, "a run failed or printed no figures (is this a test build?)\n");
+    return 1;
   }
-  lumor::bench::report_figure("invoke round trip, median (vs bare script-message echo)", "ms", host_median,
-                              echo_median, 1.3);
-  lumor::bench::report_figure("invoke round trip, p99 (vs bare script-message echo)", "ms", host_p99, echo_p99, 1.3);
+  using lumor::bench::figure_of;
+  lumor::bench::report_figure("invoke round trip, median (vs bare script-message echo)", "ms",
+                              figure_of(host, &Figures::median), figure_of(echo, &Figures::median), 1.3);
+  lumor::bench::report_figure("invoke round trip, p99 (vs bare script-message echo)", "ms",
+                              figure_of(host, &Figures::p99), figure_of(echo, &Figures::p99), 1.3);
   return 0;
 }

@@ -36,30 +36,15 @@ int main(int argc, char** argv) {
     return 2;
   }
   const int pairs = argc > 4 ? std::atoi(argv[4]) : 11;
-  const std::vector<std::string> host_command{argv[1]}, bare_command{argv[2], argv[3]};
-  std::vector<double> host_sequential, host_together, bare_sequential, bare_together;
-  for (int i = 0; i <= pairs; ++i) {
-    std::optional<Figures> host, bare;
-    if (i % 2 == 0) {
-      bare = run_once(bare_command);
-      host = run_once(host_command);
-    } else {
-      host = run_once(host_command);
-      bare = run_once(bare_command);
-    }
-    if (!host || !bare) {
-      std::fprintf(stderr, "a run failed or printed no figures (is this a test build?)\n");
-      return 1;
-    }
-    if (i == 0) continue;  // the warm-up pair
-    host_sequential.push_back(host->sequential);
-    host_together.push_back(host->together);
-    bare_sequential.push_back(bare->sequential);
-    bare_together.push_back(bare->together);
+  std::vector<Figures> host, bare;
+  if (!lumor::bench::run_in_pairs(pairs, {argv[1]}, {argv[2], argv[3]}, run_once, host, bare)) {
+    std::fprintf(stderr, "a run failed or printed no figures (is this a test build?)\n");
+    return 1;
   }
+  using lumor::bench::figure_of;
   lumor::bench::report_figure("every file of the app, one after another (vs bare web view scheme)", "ms",
-                              host_sequential, bare_sequential, 1.10);
-  lumor::bench::report_figure("every file of the app, all at once (vs bare web view scheme)", "ms", host_together,
-                              bare_together, 1.10);
+                              figure_of(host, &Figures::sequential), figure_of(bare, &Figures::sequential), 1.10);
+  lumor::bench::report_figure("every file of the app, all at once (vs bare web view scheme)", "ms",
+                              figure_of(host, &Figures::together), figure_of(bare, &Figures::together), 1.10);
   return 0;
 }
