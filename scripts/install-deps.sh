@@ -10,7 +10,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev clang libclang-rt-14-dev
   xvfb xauth openbox webkit2gtk-driver x11-utils xdotool wmctrl imagemagick
   librsvg2-bin icoutils icnsutils
-  minisign iproute2 python3 dbus-daemon poppler-utils
+  minisign iproute2 python3 dbus-daemon poppler-utils bsdextrautils
   g++-mingw-w64-x86-64-posix wine wine64
   chromium
 )

@@ -1,14 +1,17 @@
-// Cost of folding pupils' frames into a 60-pupil lesson, against JSON.parse of the same frames.
-// Run: cd web && npx vitest bench --run bench/lesson.bench.ts
-import { bench, describe } from 'vitest';
+// Cost of folding pupils' frames into a 60-pupil lesson, against JSON.parse of the same frames:
+// a lesson's mix, and the small frames (ping, help, away) alone.
+// Run: cd web && npx vitest run --config bench/vitest.config.ts bench/lesson.bench.ts
+import { test } from 'vitest';
+import { reportFigure } from './figures';
 import type { ClassroomEvent } from '../src/lib/platform/hostBridge';
 import { applyClassroomEvent, emptyLesson, startAssignment, type Lesson } from '../src/lib/classroom/lesson';
 import { assignMessage } from '../src/lib/classroom/lessonMessages';
 
 const PUPILS = 60;
 const FRAMES = 100_000;
-const ROUNDS = 7;
-const TARGET_RATIO = 4;
+const WARM_UP = 3;
+const PAIRS = 21;
+const TARGET_RATIO = 2;
 
 function rng(seed: number): () => number {
   let state = seed >>> 0;
@@ -74,10 +77,21 @@ function lessonFrame(): string {
   return finishedFrame();
 }
 
+function smallFrame(): string {
+  const roll = random();
+  if (roll < 0.4) return JSON.stringify({ t: 'ping' });
+  if (roll < 0.7) return JSON.stringify({ t: 'away', ms: pick(2) === 0 ? 0 : 1 + pick(60_000) });
+  return JSON.stringify({ t: 'help', on: pick(2) === 0 });
+}
+
 const idOf = (index: number) => `s${index + 1}`;
-const events: ClassroomEvent[] = [];
-for (let i = 0; i < PUPILS; i++) events.push({ kind: 'message', id: idOf(i), data: helloFrame(i) });
-while (events.length < FRAMES) events.push({ kind: 'message', id: idOf(pick(PUPILS)), data: lessonFrame() });
+
+function frames(next: () => string): ClassroomEvent[] {
+  const events: ClassroomEvent[] = [];
+  for (let i = 0; i < PUPILS; i++) events.push({ kind: 'message', id: idOf(i), data: helloFrame(i) });
+  while (events.length < FRAMES) events.push({ kind: 'message', id: idOf(pick(PUPILS)), data: next() });
+  return events;
+}
 
 const assign = assignMessage({
   exerciseKey: 'math:add-20',
@@ -90,51 +104,43 @@ const assign = assignMessage({
   tier: 'core',
 });
 
-function applyAll(): Lesson {
+function applyAll(events: readonly ClassroomEvent[]): Lesson {
   let lesson = startAssignment(emptyLesson(), assign, 0);
   for (let i = 0; i < events.length; i++) lesson = applyClassroomEvent(lesson, events[i], i);
   return lesson;
 }
 
 let parsedSink = 0;
-function parseAll(): void {
+function parseAll(events: readonly ClassroomEvent[]): void {
   for (let i = 0; i < events.length; i++) {
     const event = events[i];
     if (event.kind === 'message' && JSON.parse(event.data) !== null) parsedSink++;
   }
 }
 
-function timeMs(run: () => unknown): number {
+function nsPerEvent(run: () => unknown): number {
   const start = process.hrtime.bigint();
   run();
-  return Number(process.hrtime.bigint() - start) / 1e6;
+  return Number(process.hrtime.bigint() - start) / FRAMES;
 }
 
-function median(values: number[]): number {
-  const sorted = [...values].sort((a, b) => a - b);
-  return sorted[Math.floor(sorted.length / 2)];
+// Warm both paths, then time them in pairs so that drift of the machine hits both alike.
+function measure(figure: string, events: readonly ClassroomEvent[]): void {
+  for (let i = 0; i < WARM_UP; i++) {
+    applyAll(events);
+    parseAll(events);
+  }
+  const ours: number[] = [];
+  const baseline: number[] = [];
+  for (let pair = 0; pair < PAIRS; pair++) {
+    ours.push(nsPerEvent(() => applyAll(events)));
+    baseline.push(nsPerEvent(() => parseAll(events)));
+  }
+  if (applyAll(events).students.length !== PUPILS) throw new Error('the lesson lost pupils');
+  reportFigure(figure, 'ns', ours, baseline, TARGET_RATIO);
 }
 
-// Warm both paths, then alternate them so drift of the machine hits both alike.
-applyAll();
-parseAll();
-const applyTimes: number[] = [];
-const parseTimes: number[] = [];
-for (let round = 0; round < ROUNDS; round++) {
-  applyTimes.push(timeMs(applyAll));
-  parseTimes.push(timeMs(parseAll));
-}
-const applyNs = (median(applyTimes) * 1e6) / FRAMES;
-const parseNs = (median(parseTimes) * 1e6) / FRAMES;
-const ratio = applyNs / parseNs;
-const students = Object.keys(applyAll().students).length;
-console.log(
-  `lesson bench: ${FRAMES} frames, ${students} pupils; applyClassroomEvent ${applyNs.toFixed(0)} ns/event, ` +
-    `JSON.parse ${parseNs.toFixed(0)} ns/frame; ratio ${ratio.toFixed(2)}× (target within ${TARGET_RATIO}×: ` +
-    `${ratio <= TARGET_RATIO ? 'met' : 'NOT met'})`,
-);
-
-describe('100 000 pupil frames over a 60-pupil lesson', () => {
-  bench('applyClassroomEvent', () => void applyAll(), { iterations: 5 });
-  bench('JSON.parse', parseAll, { iterations: 5 });
+test('lesson reducer per event against JSON.parse', () => {
+  measure('lesson reducer, lesson mix (per event vs JSON.parse)', frames(lessonFrame));
+  measure('lesson reducer, small frames (per event vs JSON.parse)', frames(smallFrame));
 });

@@ -1,7 +1,6 @@
-// A flood of announcement datagrams, valid and invalid, through the pupil's check path: datagrams
-// checked per second against a plain JSON parse of the same bytes (printed as a ratio at the
-// end), and the heap in use before and after the flood, which must stay flat.
-#include <benchmark/benchmark.h>
+// A flood of announcement datagrams, valid and invalid, through the pupil's check path against a
+// plain JSON parse of the same bytes, in interleaved pairs; and the heap in use before and after
+// the flood, which must stay flat.
 #include <malloc.h>
 
 #include <chrono>
@@ -9,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "bench_figures.hpp"
+#include "discovery/announcement.hpp"
+#include "discovery/private_ipv4.hpp"
 #include "discovery/room.hpp"
 
 namespace {
@@ -43,64 +45,60 @@ std::vector<Datagram> flood() {
   return datagrams;
 }
 
-double plain_parse_ns = 0;
-double check_path_ns = 0;
-
-void BM_PlainJsonParse(benchmark::State& state) {
-  const auto datagrams = flood();
-  std::size_t i = 0;
-  for (auto _ : state) {
-    const auto& datagram = datagrams[i++ % datagrams.size()];
-    auto value = Json::parse(datagram.bytes, nullptr, false);
-    benchmark::DoNotOptimize(value);
-  }
-  state.SetItemsProcessed(state.iterations());
+// Both sides turn away over-long datagrams and non-private senders before any parse, as the
+// pupil's path does, so that the baseline parses exactly the datagrams our reader reads.
+bool reaches_reader(const Datagram& datagram) {
+  return datagram.bytes.size() <= MAX_ANNOUNCEMENT_BYTES && is_private_ipv4(datagram.sender);
 }
 
-void BM_CheckFlood(benchmark::State& state) {
-  const auto datagrams = flood();
-  RoomList rooms;
-  // One pass first, so the 50 rooms are held before the heap is measured.
-  for (const auto& datagram : datagrams) {
-    if (auto room = room_from_datagram(datagram.bytes, datagram.sender)) rooms.add(std::move(*room));
-  }
-  const auto heap_before = mallinfo2().uordblks;
-  std::size_t i = 0;
-  for (auto _ : state) {
-    const auto& datagram = datagrams[i++ % datagrams.size()];
-    if (auto room = room_from_datagram(datagram.bytes, datagram.sender)) rooms.add(std::move(*room));
-  }
-  const auto heap_after = mallinfo2().uordblks;
-  state.SetItemsProcessed(state.iterations());
-  state.counters["heap_growth_bytes"] = static_cast<double>(heap_after) - static_cast<double>(heap_before);
-  state.counters["rooms_held"] = static_cast<double>(rooms.sorted().size());
-}
+constexpr int kWarmUp = 3;
+constexpr int kPairs = 21;
+constexpr int kPasses = 200;
 
-// Google Benchmark reports per-iteration times itself; this captures them for the ratio line.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& run : runs) {
-      const double ns = run.GetAdjustedRealTime();
-      if (run.benchmark_name().rfind("BM_PlainJsonParse", 0) == 0) plain_parse_ns = ns;
-      if (run.benchmark_name().rfind("BM_CheckFlood", 0) == 0) check_path_ns = ns;
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
+template <typename Pass>
+double ns_per_datagram(const std::vector<Datagram>& datagrams, Pass pass) {
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < kPasses; ++i) pass();
+  const std::chrono::duration<double, std::nano> spent = std::chrono::steady_clock::now() - start;
+  return spent.count() / (kPasses * datagrams.size());
+}
 
 }  // namespace
 
-BENCHMARK(BM_PlainJsonParse);
-BENCHMARK(BM_CheckFlood);
-
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  if (plain_parse_ns > 0 && check_path_ns > 0) {
-    std::printf("check path per datagram / plain JSON parse: %.2f (%.0f datagrams checked per second)\n",
-                check_path_ns / plain_parse_ns, 1e9 / check_path_ns);
+int main() {
+  const auto datagrams = flood();
+  RoomList rooms;
+  std::size_t parsed = 0;
+  auto plain_parse = [&] {
+    for (const auto& datagram : datagrams) {
+      if (!reaches_reader(datagram)) continue;
+      if (!Json::parse(datagram.bytes, nullptr, false).is_discarded()) ++parsed;
+    }
+  };
+  auto check_path = [&] {
+    for (const auto& datagram : datagrams)
+      if (auto room = room_from_datagram(datagram.bytes, datagram.sender)) rooms.add(std::move(*room));
+  };
+  for (int i = 0; i < kWarmUp; ++i) {
+    plain_parse();
+    check_path();
   }
-  benchmark::Shutdown();
+  // The rooms are held now: the heap must not grow however long the flood goes on.
+  const auto heap_before = mallinfo2().uordblks;
+  std::vector<double> ours, baseline;
+  for (int pair = 0; pair < kPairs; ++pair) {
+    if (pair % 2 == 0) {
+      baseline.push_back(ns_per_datagram(datagrams, plain_parse));
+      ours.push_back(ns_per_datagram(datagrams, check_path));
+    } else {
+      ours.push_back(ns_per_datagram(datagrams, check_path));
+      baseline.push_back(ns_per_datagram(datagrams, plain_parse));
+    }
+  }
+  const auto heap_after = mallinfo2().uordblks;
+  lumor::bench::report_figure("announcement check per datagram (vs plain JSON parse of the same)", "ns", ours,
+                              baseline, 0);
+  std::printf("flood of %zu datagrams (7 kinds): heap growth %lld bytes, %zu rooms held\n", datagrams.size(),
+              static_cast<long long>(heap_after) - static_cast<long long>(heap_before), rooms.sorted().size());
+  return heap_after > heap_before + 4096 ? 1 : 0;
 }

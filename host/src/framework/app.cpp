@@ -1,7 +1,6 @@
 #include "framework/app.hpp"
 
 #include <algorithm>
-#include <thread>
 
 #include "framework/acl.hpp"
 #include "framework/app_core.hpp"
@@ -16,7 +15,7 @@ AppCore::AppCore(Context context, std::unique_ptr<Backend> backend)
 
 Runtime& AppCore::runtime() {
   std::call_once(runtime_once_, [this] {
-    runtime_ = std::make_unique<Runtime>(std::max(4u, std::thread::hardware_concurrency()));
+    runtime_ = std::make_unique<Runtime>(RUNTIME_THREADS);
   });
   return *runtime_;
 }

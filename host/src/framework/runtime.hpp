@@ -9,6 +9,11 @@
 
 namespace lumor::fw {
 
+// Measured on a full class: one broadcast is several times slower with a thread per core than
+// with four (the threads take turns at the reactor), and four still leave workers free while
+// two file dialogs hold theirs.
+inline constexpr unsigned RUNTIME_THREADS = 4;
+
 class Runtime {
  public:
   explicit Runtime(unsigned threads);

@@ -203,6 +203,25 @@ describe('applyClassroomEvent: lesson messages', () => {
     expect(pupil(play([leave('s1')], working(), 4242), 's1')).toMatchObject({ status: 'offline', lastSeen: 4242 });
   });
 
+  it('a folded frame keeps every field of the lesson and of the pupil’s record', () => {
+    const full: Lesson = { ...play([hello('s1', 'Anna', [1, 2], PROFILE_A), frame('s1', { t: 'away', ms: 0 })], working()), focus: true };
+    const lesson = play([progressFrame(5)], full, 9000);
+    expect(Object.keys(lesson).sort()).toEqual(Object.keys(full).sort());
+    expect(lesson).toEqual({ ...full, students: lesson.students });
+    expect(Object.keys(pupil(lesson, 's1')).sort()).toEqual(Object.keys(pupil(full, 's1')).sort());
+  });
+
+  it('each lesson finds its own pupils when frames of two lessons interleave', () => {
+    const one = working();
+    const other = play([hello('s1', 'Cyril'), hello('s3', 'Dana')]);
+    const a = play([progressFrame(1)], one);
+    const b = play([frame('s3', { t: 'help', on: true })], other);
+    const c = play([progressFrame(2)], a);
+    expect(pupil(c, 's1')).toMatchObject({ name: 'Anna', done: 2 });
+    expect(pupil(b, 's3')).toMatchObject({ name: 'Dana', help: true });
+    expect(pupil(play([frame('s2', { t: 'help', on: true })], c), 's2')).toMatchObject({ name: 'Boris', help: true });
+  });
+
   it('a message under the id of an offline record is not that pupil talking', () => {
     const lesson = play([leave('s1')], working());
     expect(applyClassroomEvent(lesson, progressFrame(5), 9000)).toBe(lesson);

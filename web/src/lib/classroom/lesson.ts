@@ -66,15 +66,51 @@ export function emptyLesson(): Lesson {
   return { students: [], assignment: null, paused: false, endsAt: null };
 }
 
+// Where each id sits in the latest students list. The screen folds every frame into the lesson
+// it got from the last one, so one list's index is enough; a list that only had one record
+// replaced takes its predecessor's index over instead of walking the class again.
+let indexed: { students: readonly LessonStudent[]; at: Map<string, number> } | null = null;
+
 function indexOfStudent(students: readonly LessonStudent[], id: string): number {
-  for (let i = 0; i < students.length; i++) if (students[i].id === id) return i;
-  return -1;
+  if (indexed?.students !== students) {
+    const at = new Map<string, number>();
+    for (let i = 0; i < students.length; i++) at.set(students[i].id, i);
+    indexed = { students, at };
+  }
+  return indexed.at.get(id) ?? -1;
 }
 
 /** The pupil under a client id, if the lesson has one. */
 export function findStudent(lesson: Lesson, id: string): LessonStudent | undefined {
   const index = indexOfStudent(lesson.students, id);
   return index < 0 ? undefined : lesson.students[index];
+}
+
+// Records are copied field by field: each frame makes the next copy from the last one, and a
+// spread of a spread's result falls off the engine's fast path, costing more than the frame's parse.
+function withStudents(lesson: Lesson, students: LessonStudent[]): Lesson {
+  const next: Lesson = { students, assignment: lesson.assignment, paused: lesson.paused, endsAt: lesson.endsAt };
+  if (lesson.focus !== undefined) next.focus = lesson.focus;
+  return next;
+}
+
+function copyStudent(student: LessonStudent): LessonStudent {
+  const copy: LessonStudent = {
+    id: student.id,
+    name: student.name,
+    nickname: student.nickname,
+    status: student.status,
+    exerciseKey: student.exerciseKey,
+    done: student.done,
+    total: student.total,
+    first: student.first,
+    lastSeen: student.lastSeen,
+    result: student.result,
+    help: student.help,
+  };
+  if (student.profileId !== undefined) copy.profileId = student.profileId;
+  if (student.away !== undefined) copy.away = student.away;
+  return copy;
 }
 
 function sameStudent(a: LessonStudent, b: LessonStudent): boolean {
@@ -88,7 +124,8 @@ function withStudentAt(lesson: Lesson, index: number, student: LessonStudent): L
   if (sameStudent(lesson.students[index], student)) return lesson;
   const students = lesson.students.slice();
   students[index] = student;
-  return { ...lesson, students };
+  if (indexed?.students === lesson.students && student.id === lesson.students[index].id) indexed.students = students;
+  return withStudents(lesson, students);
 }
 
 function statusAfterReturn(student: LessonStudent, lesson: Lesson): StudentStatus {
@@ -167,7 +204,7 @@ function applyHello(lesson: Lesson, id: string, hello: HelloMessage, now: number
   } else {
     students.push(newStudent(lesson, id, hello, others, now));
   }
-  return { ...lesson, students };
+  return withStudents(lesson, students);
 }
 
 function applyAway(away: AwayRecord | undefined, ms: number): AwayRecord {
@@ -181,7 +218,8 @@ function applyPupilMessage(
   message: Exclude<PupilMessage, HelloMessage>,
   now: number,
 ): LessonStudent {
-  const seen: LessonStudent = { ...student, lastSeen: now };
+  const seen = copyStudent(student);
+  seen.lastSeen = now;
   switch (message.t) {
     case 'progress':
       seen.exerciseKey = message.exerciseKey;
@@ -238,7 +276,7 @@ function mapStudents(lesson: Lesson, change: (student: LessonStudent) => LessonS
     if (next !== student) changed = true;
     return next;
   });
-  return changed ? { ...lesson, students } : lesson;
+  return changed ? withStudents(lesson, students) : lesson;
 }
 
 export function markIdle(lesson: Lesson, now: number): Lesson {
