@@ -94,20 +94,32 @@ class HostSession:
         self.sid = None
 
     def __enter__(self):
-        self.driver = subprocess.Popen([*self.launcher, "WebKitWebDriver", f"--port={self.port}", "--host=127.0.0.1"],
-                                       env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        try:
-            self._wait_for_driver()
-            session = self._call("POST", "/session", {"capabilities": {"alwaysMatch": {
-                "browserName": "Lumor",
-                "webkitgtk:browserOptions": {"binary": self.binary, "args": self.args}}}})
-            self.sid = session["sessionId"]
-            # A script timeout long enough for a dialog the test answers from outside.
-            self._call("POST", f"/session/{self.sid}/timeouts", {"script": 30000})
-        except BaseException:
-            self._stop_driver()
-            raise
-        return self
+        # On a loaded machine the driver now and then fails to reach the host it has just started
+        # ("session not created"); a new driver on another port then starts it cleanly.
+        for attempt in (1, 2):
+            self.driver = subprocess.Popen(
+                [*self.launcher, "WebKitWebDriver", f"--port={self.port}", "--host=127.0.0.1"],
+                env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            try:
+                self._wait_for_driver()
+                session = self._call("POST", "/session", {"capabilities": {"alwaysMatch": {
+                    "browserName": "Lumor",
+                    "webkitgtk:browserOptions": {"binary": self.binary, "args": self.args}}}})
+                self.sid = session["sessionId"]
+                # A script timeout long enough for a dialog the test answers from outside.
+                self._call("POST", f"/session/{self.sid}/timeouts", {"script": 30000})
+                return self
+            except WebDriverError as error:
+                host = self.host_pid()
+                self._stop_driver()
+                if host is not None:
+                    _end_process(host)
+                if attempt == 2 or "session not created" not in str(error):
+                    raise
+                self.port = _free_port()
+            except BaseException:
+                self._stop_driver()
+                raise
 
     def __exit__(self, *exc):
         host = self.host_pid()
