@@ -29,6 +29,13 @@ describe('App', () => {
     expect(screen.queryByRole('alert')).toBeNull();
   });
 
+  it('says when its first screen is in the document, and only then', () => {
+    const seen: (HTMLElement | null)[] = [];
+    render(App, { props: { onready: () => seen.push(screen.queryByRole('heading', { name: 'Ahoj!' })) } });
+    expect(seen).toHaveLength(1);
+    expect(seen[0]).toBeTruthy();
+  });
+
   it('opens the adult panel only behind the PIN, and asks again after the panel was closed', async () => {
     render(App);
     await fireEvent.click(screen.getByRole('button', { name: 'Pre rodičov' }));

@@ -1,10 +1,16 @@
-// The baseline: a bare GTK window whose web view's first script ends the process.
+// The baseline: a bare GTK window whose web view prints a mark at its first script, then closes
+// once its standard input closes.
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include "mark_io.hpp"
+
 namespace {
 
-void on_first_script(WebKitUserContentManager*, WebKitJavascriptResult*, gpointer) { gtk_main_quit(); }
+void on_first_script(WebKitUserContentManager*, WebKitJavascriptResult*, gpointer) {
+  lumor::bench::print_mark("script");
+  lumor::bench::when_stdin_closes([](gpointer) { gtk_main_quit(); }, nullptr);
+}
 
 constexpr const char* page =
     "<!doctype html><html><head><style>html,body{margin:0;background:#fff8ee}</style></head>"

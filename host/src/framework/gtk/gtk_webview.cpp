@@ -22,6 +22,9 @@ WebKitSettings* view_settings() {
       webkit_settings_set_feature_enabled(settings, feature, FALSE);
   }
   webkit_feature_list_unref(features);
+  // The app's flat pages need no composited layers, whose buffers cost the web process tens of
+  // megabytes from its first frame.
+  webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 #ifdef LUMOR_ALLOW_AUTOMATION
   // Test builds: the page's console goes to the web process's standard output.
   webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);

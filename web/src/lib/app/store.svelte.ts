@@ -144,12 +144,13 @@ export class AppState {
     this.reloadHomework();
     this.reminder = normalizeReminder(this.parent.reminder);
     this.startReminder();
+    // The first screen does not wait for the updater.
+    this.ready = true;
     try {
       await this.startAutoUpdate();
     } catch {
       // An updater that cannot start must not keep the app from starting.
     }
-    this.ready = true;
     this.startBackgroundSteps();
   }
 
@@ -163,11 +164,18 @@ export class AppState {
     if (typeof window !== 'undefined') window.addEventListener('online', run);
   }
 
+  // The reads are independent; each one waits on the database, so they go out together.
   private async load(repo: Repository): Promise<void> {
-    this.deviceId = await this.readDeviceId(repo);
-    this.parent = await repo.parentSettings();
-    this.inbox = cleanInbox(await repo.rawStore.get('meta', INBOX_META_KEY));
-    await this.loadProfiles(repo);
+    const [deviceId, parent, inbox, profiles] = await Promise.all([
+      this.readDeviceId(repo),
+      repo.parentSettings(),
+      repo.rawStore.get('meta', INBOX_META_KEY),
+      this.storedProfiles(repo),
+    ]);
+    this.deviceId = deviceId;
+    this.parent = parent;
+    this.inbox = cleanInbox(inbox);
+    this.showProfiles(profiles);
   }
 
   private async readDeviceId(repo: Repository): Promise<string> {
@@ -179,11 +187,17 @@ export class AppState {
   }
 
   private async loadProfiles(repo: Repository): Promise<void> {
-    let profiles = await repo.profiles();
-    if (profiles.length === 0) {
-      await repo.saveProfile(placeholderProfile());
-      profiles = await repo.profiles();
-    }
+    this.showProfiles(await this.storedProfiles(repo));
+  }
+
+  private async storedProfiles(repo: Repository): Promise<Profile[]> {
+    const profiles = await repo.profiles();
+    if (profiles.length > 0) return profiles;
+    await repo.saveProfile(placeholderProfile());
+    return repo.profiles();
+  }
+
+  private showProfiles(profiles: Profile[]): void {
     const openId = this.profile?.id;
     this.profiles = profiles;
     this.profile = profiles.find((p) => p.id === openId) ?? profiles[0] ?? null;

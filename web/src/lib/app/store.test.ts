@@ -39,6 +39,18 @@ describe('AppState.init', () => {
     await vi.waitFor(() => expect(again.membership).toEqual(membership));
   });
 
+  it('shows the first screen while the updater still waits for its settings', async () => {
+    const backend = memoryBackend();
+    const slowUpdater: StorageBackend = {
+      ...backend,
+      get: (store, key) => (key === 'update:prefs' ? new Promise(() => {}) : backend.get(store, key)),
+    };
+    const state = new AppState();
+    void state.init({ backend: slowUpdater, notice: null });
+    await vi.waitFor(() => expect(state.ready).toBe(true));
+    expect(state.profile?.name).toBe('Dieťa');
+  });
+
   it('goes on in memory, with the notice, when the database cannot be read', async () => {
     const broken: StorageBackend = { ...memoryBackend(), get: () => Promise.reject(new Error('disk')) };
     const state = await started(broken);

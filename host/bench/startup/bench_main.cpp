@@ -1,0 +1,7 @@
+#include "lib/app.hpp"
+#include "start_marks.hpp"
+
+int main() {
+  lumor::bench::watch_start_marks();
+  lumor::run();
+}
