@@ -123,8 +123,13 @@ TEST_F(Registration, PluginsInitializeInOrderAndSetupAddsTheUpdater) {
   EXPECT_NE(&handle().state<classroom::ClassroomHost>(), nullptr);
   ASSERT_TRUE(setup(handle()).ok());
   EXPECT_EQ(core.plugin_names().back(), "updater");
+#if defined(_WIN32)
+  // The Windows build offers no download (no libcurl or libsodium there).
+  EXPECT_EQ(call_task("plugin:updater|download").value, "Command plugin:updater|download not found");
+#else
   // Reached through the permission table; nothing to download before a check found an update.
   EXPECT_EQ(call_task("plugin:updater|download").value, "updater: there is no update to download; check first");
+#endif
 }
 
 }  // namespace

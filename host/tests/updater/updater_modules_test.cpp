@@ -132,6 +132,19 @@ TEST_F(UpdaterSignature, ReadsOnlyEd25519Keys) {
     EXPECT_FALSE(fw::read_public_key(bad).ok()) << bad;
 }
 
+TEST(UpdaterBase64, ReadsOnlyTheOneSpellingOfEachByteString) {
+  const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
+      {"", ""},          {"TWFu", "Man"},   {"TWE=", "Ma"},    {"TQ==", "M"},     {"+/+/", "\xfb\xff\xbf"},
+      {"TWF", {}},       {"TWFu\n", {}},    {"TW Fu", {}},     {"TWF=TWFu", {}},  {"T===", {}},
+      {"TWF-", {}},      {"TWG=", {}},      {"TR==", {}},      {"=WFu", {}},      {"TQ=a", {}},
+  };
+  for (const auto& [text, bytes] : cases) {
+    const auto decoded = fw::decode_base64(text);
+    ASSERT_EQ(decoded.has_value(), bytes.has_value()) << text;
+    if (bytes) EXPECT_EQ(std::string(decoded->begin(), decoded->end()), *bytes) << text;
+  }
+}
+
 class UpdaterFetch : public ::testing::Test {
  protected:
   FeedServer server;

@@ -15,11 +15,6 @@
 namespace lumor::fw {
 namespace {
 
-#ifdef LUMOR_UPDATER_LOOPBACK_HTTP
-constexpr Transport build_transport = Transport::loopback_http_too;
-#else
-constexpr Transport build_transport = Transport::https_only;
-#endif
 constexpr std::string_view this_platform = "linux-x86_64";
 
 const FetchLimits feed_limits{};
@@ -36,33 +31,6 @@ struct UpdaterPlugin::State {
   bool downloading = false;
 };
 
-Result<UpdaterSettings> read_updater_settings(const Json& settings) {
-  if (!settings.is_object()) return Error{"updater: missing plugin settings"};
-  UpdaterSettings read;
-  auto endpoints = settings.find("endpoints");
-  if (endpoints == settings.end() || !endpoints->is_array() || endpoints->empty())
-    return Error{"updater: `endpoints` must list at least one address"};
-  for (const auto& endpoint : *endpoints) {
-    if (!endpoint.is_string() || !check_address(endpoint.get_ref<const std::string&>(), build_transport))
-      return Error{"updater: every endpoint must be an https address"};
-    read.endpoints.push_back(endpoint.get<std::string>());
-  }
-  auto pubkey = settings.find("pubkey");
-  if (pubkey == settings.end() || !pubkey->is_string()) return Error{"updater: `pubkey` must be a text"};
-  read.pubkey = pubkey->get<std::string>();
-  if (!read.pubkey.empty()) {
-    if (auto key = read_public_key(read.pubkey); !key) return Error{key.error()};
-  }
-  read.install_mode = "passive";
-  if (auto windows = settings.find("windows"); windows != settings.end()) {
-    if (!windows->is_object()) return Error{"updater: `windows` must be an object"};
-    auto mode = windows->value("installMode", Json("passive"));
-    if (!mode.is_string() || (mode != "passive" && mode != "basicUi" && mode != "quiet"))
-      return Error{"updater: unknown `windows.installMode`"};
-    read.install_mode = mode.get<std::string>();
-  }
-  return read;
-}
 
 namespace {
 
@@ -74,13 +42,13 @@ Result<Json> check_for_update(State& state, const std::string& running) {
   if (!current) return Error{"updater: the running version " + running + " is not of the form x.y.z"};
   Error last{"updater: no update endpoint is configured"};
   for (const auto& endpoint : state.settings.endpoints) {
-    auto body = fetch(endpoint, build_transport, feed_limits);
+    auto body = fetch(endpoint, build_transport(), feed_limits);
     if (!body) {
       last = Error{body.error()};
       continue;
     }
     auto release = read_feed(std::string_view(reinterpret_cast<const char*>(body.value().data()), body.value().size()),
-                             this_platform, build_transport);
+                             this_platform, build_transport());
     if (!release) {
       last = Error{release.error()};
       continue;
@@ -110,7 +78,7 @@ Status download_package(State& state, const FeedRelease& release, const std::fun
         emit(std::move(event));
       },
       [&](std::size_t chunk) { emit(Json{{"kind", "progress"}, {"chunk", chunk}}); }};
-  auto bytes = fetch(release.url, build_transport, package_limits, progress);
+  auto bytes = fetch(release.url, build_transport(), package_limits, progress);
   if (!bytes) return Error{bytes.error()};
   auto signature = decode_base64(release.signature);
   if (!signature) return Error{"updater: the update feed's signature is not Base64"};

@@ -25,6 +25,9 @@ enum class Transport { https_only, loopback_http_too };
 // Ok when the address may be fetched under `transport`.
 Status check_address(std::string_view url, Transport transport);
 
+// What this build may fetch over: https only, or loopback http as well in test builds.
+Transport build_transport();
+
 // The release offered to `platform` ("linux-x86_64", "windows-x86_64"), its address checked.
 Result<FeedRelease> read_feed(std::string_view text, std::string_view platform, Transport transport);
 

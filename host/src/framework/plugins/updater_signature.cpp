@@ -16,12 +16,6 @@ void init_sodium() {
   });
 }
 
-std::string_view trim(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
-
 // The lines of a text with "\n" or "\r\n" ends; a last empty line is dropped.
 std::vector<std::string_view> lines_of(std::string_view text) {
   std::vector<std::string_view> lines;
@@ -38,29 +32,6 @@ std::vector<std::string_view> lines_of(std::string_view text) {
 const Error malformed{"updater: the package signature is not a minisign signature"};
 
 }  // namespace
-
-std::optional<std::vector<unsigned char>> decode_base64(std::string_view text) {
-  init_sodium();
-  std::vector<unsigned char> bytes(text.size() / 4 * 3 + 3);
-  std::size_t length = 0;
-  const char* end = nullptr;
-  if (sodium_base642bin(bytes.data(), bytes.size(), text.data(), text.size(), nullptr, &length, &end,
-                        sodium_base64_VARIANT_ORIGINAL) != 0 ||
-      end != text.data() + text.size())
-    return std::nullopt;
-  bytes.resize(length);
-  return bytes;
-}
-
-Result<PublicKey> read_public_key(std::string_view text) {
-  auto bytes = decode_base64(trim(text));
-  if (!bytes || bytes->size() != 2 + 8 + 32 || (*bytes)[0] != 'E' || (*bytes)[1] != 'd')
-    return Error{"updater: the public key is not a minisign Ed25519 key"};
-  PublicKey key;
-  std::copy_n(bytes->begin() + 2, key.id.size(), key.id.begin());
-  std::copy_n(bytes->begin() + 10, key.key.size(), key.key.begin());
-  return key;
-}
 
 Status verify_signature(const PublicKey& key, std::string_view signature, std::span<const unsigned char> data) {
   init_sodium();
