@@ -103,7 +103,10 @@ std::vector<std::shared_ptr<Stream>> connect_pupils(asio::io_context& io, std::u
   return pupils;
 }
 
-void send_texts(const std::vector<std::shared_ptr<Stream>>& pupils, const std::string& text) {
+// How long every pupil's texts take to arrive as `arrived` hits.
+double messages_ms(const std::vector<std::shared_ptr<Stream>>& pupils, const std::string& text, Countdown& arrived) {
+  arrived.reset(PUPILS * MESSAGES_PER_PUPIL);
+  const auto start = Clock::now();
   for (auto& pupil : pupils) {
     asio::co_spawn(pupil->get_executor(), [pupil, &text]() -> asio::awaitable<void> {
       error_code ec;
@@ -111,6 +114,8 @@ void send_texts(const std::vector<std::shared_ptr<Stream>>& pupils, const std::s
         co_await pupil->async_write(asio::buffer(text), awaitable_into(ec));
     }, asio::detached);
   }
+  if (!arrived.wait(60s)) throw std::runtime_error("texts are missing");
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
 // The baseline: a listener that keeps 60 WebSocket streams, reads each and writes to each directly.
@@ -168,13 +173,6 @@ struct Room {
     if (!received.wait()) throw std::runtime_error("a pupil got nothing");
     return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
   }
-  double messages_ms(const std::string& text) {
-    messages.reset(PUPILS * MESSAGES_PER_PUPIL);
-    const auto start = Clock::now();
-    send_texts(pupils, text);
-    if (!messages.wait(60s)) throw std::runtime_error("the room's message events are missing");
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-  }
 
   Threads host;
   Threads pupils_side;
@@ -199,13 +197,6 @@ struct Minimal {
     const double us = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
     written.wait();  // one write at a time per stream
     return us;
-  }
-  double messages_ms(const std::string& text) {
-    messages.reset(PUPILS * MESSAGES_PER_PUPIL);
-    const auto start = Clock::now();
-    send_texts(pupils, text);
-    if (!messages.wait(60s)) throw std::runtime_error("the minimal server's texts are missing");
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
   }
 
   Threads host;
@@ -251,8 +242,8 @@ void fan_out(unsigned threads) {
                               "µs", ours, baseline, 1.10);
   std::vector<double> events, plain_events;
   const std::string progress = R"({"t":"progress","exerciseKey":"math:add-20","done":3,"total":10,"first":2})";
-  in_pairs(2, MESSAGE_PAIRS, [&] { return room.messages_ms(progress); },
-           [&] { return minimal.messages_ms(progress); }, events, plain_events);
+  in_pairs(2, MESSAGE_PAIRS, [&] { return messages_ms(room.pupils, progress, room.messages); },
+           [&] { return messages_ms(minimal.pupils, progress, minimal.messages); }, events, plain_events);
   lumor::bench::report_figure("12 000 texts from 60 pupils to events, " + std::to_string(threads) +
                                   " threads (vs minimal Beast server)",
                               "ms", events, plain_events, 0);

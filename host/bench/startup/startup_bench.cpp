@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "bench_figures.hpp"
+
 extern char** environ;
 
 namespace {
@@ -200,33 +202,6 @@ std::optional<Run> run_once(const std::string& program, const std::vector<std::s
   return run;
 }
 
-double percentile(std::vector<double> values, double p) {
-  std::sort(values.begin(), values.end());
-  double at = p * static_cast<double>(values.size() - 1);
-  auto low = static_cast<std::size_t>(at);
-  auto high = std::min(low + 1, values.size() - 1);
-  return values[low] + (values[high] - values[low]) * (at - static_cast<double>(low));
-}
-
-std::string spread(const std::vector<double>& values, const char* unit, const char* format) {
-  char text[128];
-  std::string f = std::string(format) + "%s (" + format + "–" + format + ")";
-  std::snprintf(text, sizeof text, f.c_str(), percentile(values, 0.5), unit, percentile(values, 0.1),
-                percentile(values, 0.9));
-  return text;
-}
-
-void print_figure(const char* figure, const std::vector<double>& ours, const std::vector<double>& baseline,
-                  const char* unit, const char* format, double target) {
-  std::vector<double> ratios;
-  for (std::size_t i = 0; i < ours.size(); ++i) ratios.push_back(ours[i] / baseline[i]);
-  double ratio = percentile(ratios, 0.5);
-  std::string u = std::string(" ") + unit;
-  std::printf("BENCH\t%s\t%s\t%s\t%s\t≤ %.2f×\t%s\n", figure, spread(ours, u.c_str(), format).c_str(),
-              spread(baseline, u.c_str(), format).c_str(), spread(ratios, "×", "%.2f").c_str(), target,
-              ratio <= target ? "met" : "NOT met");
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -265,8 +240,9 @@ int main(int argc, char** argv) {
     bare_script.push_back(bare->marks_ms["script"]);
     bare_pss.push_back(bare->pss_mib);
   }
-  print_figure("start → first page script", host_script, bare_script, "ms", "%.0f", 1.10);
-  print_figure("start → first screen ready", host_ready, bare_script, "ms", "%.0f", 1.20);
-  print_figure("PSS at ready", host_pss, bare_pss, "MiB", "%.1f", 1.15);
+  using lumor::bench::report_figure;
+  report_figure("start → first page script (vs bare web view window)", "ms", host_script, bare_script, 1.10);
+  report_figure("start → first screen ready (vs the bare window's first script)", "ms", host_ready, bare_script, 1.20);
+  report_figure("process-tree PSS at ready (vs bare web view window)", "MiB", host_pss, bare_pss, 1.15);
   return 0;
 }
