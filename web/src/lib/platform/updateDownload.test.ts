@@ -96,7 +96,7 @@ describe('downloadUpdate', () => {
     expect(good.install).toHaveBeenCalledWith({ restartAfterInstall: true });
   });
 
-  it('finds nothing to download or install in this build, which has no framework updater', async () => {
+  it('finds nothing to download or install in this build, which does not update through the framework updater', async () => {
     expect(await downloadUpdate()).toBe('none');
     expect(await installUpdate(false)).toBe('none');
   });

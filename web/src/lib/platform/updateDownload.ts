@@ -111,7 +111,7 @@ export function createUpdateDownloader(updater: Updater): UpdateDownloader {
   return { downloadUpdate, onDownloadState, installUpdate, downloadAndInstall };
 }
 
-// The desktop host of this build carries no framework updater, so a check never finds an update.
+// This build does not update through the framework's updater: a check never finds an update.
 const ABSENT_UPDATER: Updater = { check: async () => null };
 
 export const { downloadUpdate, onDownloadState, installUpdate, downloadAndInstall } = createUpdateDownloader(ABSENT_UPDATER);

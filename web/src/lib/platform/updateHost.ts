@@ -23,7 +23,7 @@ export async function readInstallInfo(): Promise<InstallInfo | null> {
   if (!isDesktopHost()) return null;
   try {
     const info = (await invokeHost<HostInstallInfo | null>('install_info')) ?? {};
-    // This host has no framework updater to download and install with.
+    // This build does not download and install through the framework's updater.
     return {
       updater: false,
       perMachine: Boolean(info.perMachine),
