@@ -191,7 +191,7 @@ asio::awaitable<void> client_task(tcp::socket socket, std::string id, HandshakeS
 
   // A stopped room's pupil gets what is queued and the close frame within the closing deadline,
   // even when it reads nothing.
-  auto [sender, receiver, writer] = make_outgoing_queue(executor, [executor, weak = std::weak_ptr(pupil)] {
+  auto [sender, receiver, writer] = make_outgoing_queue([executor, weak = std::weak_ptr(pupil)] {
     asio::post(executor, [weak] {
       if (auto pupil = weak.lock()) pupil->start_closing();
     });
@@ -211,8 +211,10 @@ asio::awaitable<void> client_task(tcp::socket socket, std::string id, HandshakeS
     auto incoming = frames.next(received);
     if (!incoming) {
       error_code ec;
-      const auto size = co_await pupil->socket.async_read_some(received.prepare(READ_BUFFER_BYTES - received.size()),
-                                                               awaitable_into(ec));
+      // Reads into the room the buffer already has and grows it only when a read fills it, so an
+      // idle pupil holds a small buffer, not the whole cap.
+      const auto size = co_await pupil->socket.async_read_some(
+          received.prepare(beast::read_size(received, READ_BUFFER_BYTES)), awaitable_into(ec));
       if (ec) break;
       received.commit(size);
       pupil->heard();

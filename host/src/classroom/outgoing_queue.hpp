@@ -13,16 +13,21 @@
 namespace lumor::classroom {
 
 namespace detail {
-struct QueueState {
-  explicit QueueState(asio::any_io_executor writer_executor);
+// The writer's suspended `next`, kept until a text or the end arrives.
+class ParkedWriter {
+ public:
+  virtual ~ParkedWriter() = default;
+  // Hands the writer to its own executor to go on.
+  virtual void resume() = 0;
+};
 
+struct QueueState {
   std::mutex mutex;
   std::deque<std::string> texts;
   bool sender_gone = false;
   bool receiver_gone = false;
   bool aborted = false;
-  bool writer_waiting = false;
-  asio::steady_timer wake;  // used only on the writer's executor
+  std::unique_ptr<ParkedWriter> parked;
   std::function<void()> on_closed;
 };
 }  // namespace detail
@@ -49,8 +54,8 @@ class OutgoingReceiver {
   OutgoingReceiver& operator=(OutgoingReceiver&&) = delete;
   ~OutgoingReceiver() { release(); }
 
-  // The next text; nothing once the queue is closed and drained, or aborted.
-  // Must be awaited on the executor the queue was made for.
+  // The next text; nothing once the queue is closed and drained, or aborted. While it waits, the
+  // awaiting coroutine keeps its executor's work count up.
   asio::awaitable<std::optional<std::string>> next();
   bool aborted() const;
   // From now on pushes fail and are not counted.
@@ -78,6 +83,6 @@ struct OutgoingQueue {
 
 // `on_closed` runs once the sending end is gone, on the thread that dropped it (which may hold
 // the ClientMap's lock).
-OutgoingQueue make_outgoing_queue(asio::any_io_executor writer_executor, std::function<void()> on_closed = {});
+OutgoingQueue make_outgoing_queue(std::function<void()> on_closed = {});
 
 }  // namespace lumor::classroom
