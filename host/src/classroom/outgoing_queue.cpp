@@ -4,13 +4,19 @@ namespace lumor::classroom {
 
 namespace {
 
+// Writers one woken worker resumes in turn: a full room's broadcast wakes four workers, which
+// then write in parallel, instead of sixty wake-ups from the sending thread.
+constexpr std::size_t WRITERS_PER_WAKEUP = 15;
+
 template <class Handler>
 class Parked final : public detail::ParkedWriter {
  public:
   explicit Parked(Handler handler)
       : handler_(std::move(handler)),
         work_(asio::prefer(asio::get_associated_executor(handler_), asio::execution::outstanding_work.tracked)) {}
+  asio::any_io_executor executor() const override { return asio::get_associated_executor(handler_); }
   void resume() override { asio::post(std::move(handler_)); }
+  void resume_here() override { asio::dispatch(std::move(handler_)); }
 
  private:
   Handler handler_;
@@ -46,6 +52,20 @@ void wake(std::unique_ptr<detail::ParkedWriter> parked) {
 
 }  // namespace
 
+void WriterWakeups::add(std::unique_ptr<detail::ParkedWriter> writer) {
+  if (chunks_.empty() || chunks_.back().size() == WRITERS_PER_WAKEUP) chunks_.emplace_back();
+  chunks_.back().push_back(std::move(writer));
+}
+
+WriterWakeups::~WriterWakeups() {
+  for (auto& writers : chunks_) {
+    const auto first = writers.front()->executor();
+    asio::post(first, [writers = std::move(writers)] {
+      for (const auto& writer : writers) writer->resume_here();
+    });
+  }
+}
+
 OutgoingSender& OutgoingSender::operator=(OutgoingSender&& other) noexcept {
   if (this != &other) {
     close();
@@ -56,15 +76,11 @@ OutgoingSender& OutgoingSender::operator=(OutgoingSender&& other) noexcept {
 
 OutgoingSender::~OutgoingSender() { close(); }
 
-bool OutgoingSender::push(std::string text) {
-  std::unique_ptr<detail::ParkedWriter> parked;
-  {
-    std::lock_guard lock(state_->mutex);
-    if (state_->receiver_gone) return false;
-    state_->texts.push_back(std::move(text));
-    parked = std::move(state_->parked);
-  }
-  wake(std::move(parked));
+bool OutgoingSender::push(std::string text, WriterWakeups& wakeups) {
+  std::lock_guard lock(state_->mutex);
+  if (state_->receiver_gone) return false;
+  state_->texts.push_back(std::move(text));
+  if (state_->parked) wakeups.add(std::move(state_->parked));
   return true;
 }
 

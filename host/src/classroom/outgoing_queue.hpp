@@ -7,6 +7,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "classroom/asio.hpp"
 
@@ -17,8 +18,11 @@ namespace detail {
 class ParkedWriter {
  public:
   virtual ~ParkedWriter() = default;
-  // Hands the writer to its own executor to go on.
+  virtual asio::any_io_executor executor() const = 0;
+  // Hands the writer to its own executor to go on later.
   virtual void resume() = 0;
+  // Lets the writer go on at once when its executor can run it on this thread, otherwise later.
+  virtual void resume_here() = 0;
 };
 
 struct QueueState {
@@ -32,6 +36,22 @@ struct QueueState {
 };
 }  // namespace detail
 
+// The writers that a round of pushes found waiting. When the round ends (at destruction), each
+// few of them are resumed in turn by one task of the runtime, so the pushing thread wakes a few
+// workers instead of one per writer.
+class WriterWakeups {
+ public:
+  WriterWakeups() = default;
+  WriterWakeups(const WriterWakeups&) = delete;
+  WriterWakeups& operator=(const WriterWakeups&) = delete;
+  ~WriterWakeups();
+
+ private:
+  friend class OutgoingSender;
+  void add(std::unique_ptr<detail::ParkedWriter> writer);
+  std::vector<std::vector<std::unique_ptr<detail::ParkedWriter>>> chunks_;
+};
+
 class OutgoingSender {
  public:
   explicit OutgoingSender(std::shared_ptr<detail::QueueState> state) : state_(std::move(state)) {}
@@ -39,8 +59,9 @@ class OutgoingSender {
   OutgoingSender& operator=(OutgoingSender&& other) noexcept;
   ~OutgoingSender();
 
-  // False when the receiving end is gone; the text is then discarded.
-  bool push(std::string text);
+  // False when the receiving end is gone; the text is then discarded. A waiting writer is woken
+  // when `wakeups` ends.
+  bool push(std::string text, WriterWakeups& wakeups);
 
  private:
   void close();

@@ -84,7 +84,10 @@ TEST_F(Clients, RegisteringAnIdAgainClosesTheReplacedQueue) {
 TEST(OutgoingQueue, AbortEndsTheWriterBeforeQueuedTexts) {
   asio::io_context io;
   auto queue = make_outgoing_queue();
-  EXPECT_TRUE(queue.sender.push("a"));
+  {
+    WriterWakeups wakeups;
+    EXPECT_TRUE(queue.sender.push("a", wakeups));
+  }
   queue.writer.abort();
   EXPECT_TRUE(drain(io, queue.receiver).empty());
   EXPECT_TRUE(queue.receiver.aborted());
@@ -103,7 +106,8 @@ TEST(OutgoingQueue, WakesAWaitingWriterFromAnotherThread) {
   std::vector<std::string> sent;
   for (int i = 0; i < 2000; ++i) {
     sent.push_back(std::to_string(i));
-    EXPECT_TRUE(queue.sender.push(sent.back()));
+    WriterWakeups wakeups;
+    EXPECT_TRUE(queue.sender.push(sent.back(), wakeups));
     if (i % 100 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   { auto closing = std::move(queue.sender); }
