@@ -1,7 +1,7 @@
 #pragma once
 // A client's outgoing queue: unbounded FIFO of texts, one sending end (kept in the ClientMap),
 // one receiving end (kept by the client's writer). Pushing never waits.
-#include <deque>
+#include <list>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -27,7 +27,7 @@ class ParkedWriter {
 
 struct QueueState {
   std::mutex mutex;
-  std::deque<std::string> texts;
+  std::list<std::string> texts;  // unlike a deque, takes no memory while empty
   bool sender_gone = false;
   bool receiver_gone = false;
   bool aborted = false;
