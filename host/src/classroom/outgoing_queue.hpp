@@ -1,8 +1,8 @@
 #pragma once
 // A client's outgoing queue: unbounded FIFO of texts, one sending end (kept in the ClientMap),
 // one receiving end (kept by the client's writer). Pushing never waits.
-#include <list>
 #include <functional>
+#include <list>
 #include <memory>
 #include <mutex>
 #include <optional>
