@@ -68,7 +68,11 @@ PupilSocket::PupilSocket(tcp::socket accepted)
     : socket(std::move(accepted)),
       turn_(socket.get_executor(), asio::steady_timer::time_point::max()),
       deadline_(socket.get_executor()),
-      silence_(socket.get_executor()) {}
+      silence_(socket.get_executor()) {
+  error_code ec;
+  socket.non_blocking(true, ec);
+  writes_at_once_ = !ec;
+}
 
 asio::awaitable<error_code> PupilSocket::send(Opcode opcode, std::string_view payload) {
   error_code ec;
@@ -78,7 +82,14 @@ asio::awaitable<error_code> PupilSocket::send(Opcode opcode, std::string_view pa
   sending_ = true;
   const auto header = frame_header(opcode, payload.size());
   const std::array<asio::const_buffer, 2> frame{header.buffer(), asio::buffer(payload)};
-  co_await asio::async_write(socket, frame, awaitable_into(ec));
+  // A frame that fits in the socket's buffer is written here and now: no completion has to be
+  // scheduled for it, and no worker woken to run one.
+  beast::buffers_suffix<std::array<asio::const_buffer, 2>> rest(frame);
+  if (writes_at_once_) {
+    rest.consume(socket.write_some(frame, ec));
+    if (ec == asio::error::would_block) ec = {};
+  }
+  if (!ec && beast::buffer_bytes(rest) > 0) co_await asio::async_write(socket, rest, awaitable_into(ec));
   sending_ = false;
   turn_.cancel();
   co_return ec;
@@ -191,7 +202,7 @@ asio::awaitable<void> client_task(tcp::socket socket, std::string id, HandshakeS
 
   // A stopped room's pupil gets what is queued and the close frame within the closing deadline,
   // even when it reads nothing.
-  auto [sender, receiver, writer] = make_outgoing_queue(executor, [executor, weak = std::weak_ptr(pupil)] {
+  auto [sender, receiver, writer] = make_outgoing_queue([executor, weak = std::weak_ptr(pupil)] {
     asio::post(executor, [weak] {
       if (auto pupil = weak.lock()) pupil->start_closing();
     });
@@ -211,8 +222,10 @@ asio::awaitable<void> client_task(tcp::socket socket, std::string id, HandshakeS
     auto incoming = frames.next(received);
     if (!incoming) {
       error_code ec;
-      const auto size = co_await pupil->socket.async_read_some(received.prepare(READ_BUFFER_BYTES - received.size()),
-                                                               awaitable_into(ec));
+      // Reads into the room the buffer already has and grows it only when a read fills it, so an
+      // idle pupil holds a small buffer, not the whole cap.
+      const auto size = co_await pupil->socket.async_read_some(
+          received.prepare(beast::read_size(received, READ_BUFFER_BYTES)), awaitable_into(ec));
       if (ec) break;
       received.commit(size);
       pupil->heard();

@@ -60,6 +60,7 @@ class PupilSocket : public std::enable_shared_from_this<PupilSocket> {
  private:
   asio::awaitable<void> silence_watch();
 
+  bool writes_at_once_ = false;  // the socket is non-blocking, so a write never waits
   bool sending_ = false;
   bool close_sent_ = false;
   bool closing_ = false;

@@ -45,11 +45,12 @@ std::size_t ClientMap::registered() const {
 }
 
 std::size_t send_to_clients(ClientMap& clients, const std::optional<std::string>& to, const std::string& text) {
+  WriterWakeups wakeups;  // declared before the lock: the writers are woken once it is released
   std::lock_guard lock(clients.mutex_);
   std::size_t count = 0;
   for (auto& [id, sender] : clients.entries_) {
     if (to && id != *to) continue;
-    if (sender.push(text)) ++count;
+    if (sender.push(text, wakeups)) ++count;
   }
   return count;
 }

@@ -1,31 +1,56 @@
 #pragma once
 // A client's outgoing queue: unbounded FIFO of texts, one sending end (kept in the ClientMap),
 // one receiving end (kept by the client's writer). Pushing never waits.
-#include <deque>
 #include <functional>
+#include <list>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "classroom/asio.hpp"
 
 namespace lumor::classroom {
 
 namespace detail {
-struct QueueState {
-  explicit QueueState(asio::any_io_executor writer_executor);
+// The writer's suspended `next`, kept until a text or the end arrives.
+class ParkedWriter {
+ public:
+  virtual ~ParkedWriter() = default;
+  virtual asio::any_io_executor executor() const = 0;
+  // Hands the writer to its own executor to go on later.
+  virtual void resume() = 0;
+  // Lets the writer go on at once when its executor can run it on this thread, otherwise later.
+  virtual void resume_here() = 0;
+};
 
+struct QueueState {
   std::mutex mutex;
-  std::deque<std::string> texts;
+  std::list<std::string> texts;  // unlike a deque, takes no memory while empty
   bool sender_gone = false;
   bool receiver_gone = false;
   bool aborted = false;
-  bool writer_waiting = false;
-  asio::steady_timer wake;  // used only on the writer's executor
+  std::unique_ptr<ParkedWriter> parked;
   std::function<void()> on_closed;
 };
 }  // namespace detail
+
+// The writers that a round of pushes found waiting. When the round ends (at destruction), each
+// few of them are resumed in turn by one task of the runtime, so the pushing thread wakes a few
+// workers instead of one per writer.
+class WriterWakeups {
+ public:
+  WriterWakeups() = default;
+  WriterWakeups(const WriterWakeups&) = delete;
+  WriterWakeups& operator=(const WriterWakeups&) = delete;
+  ~WriterWakeups();
+
+ private:
+  friend class OutgoingSender;
+  void add(std::unique_ptr<detail::ParkedWriter> writer);
+  std::vector<std::vector<std::unique_ptr<detail::ParkedWriter>>> chunks_;
+};
 
 class OutgoingSender {
  public:
@@ -34,8 +59,9 @@ class OutgoingSender {
   OutgoingSender& operator=(OutgoingSender&& other) noexcept;
   ~OutgoingSender();
 
-  // False when the receiving end is gone; the text is then discarded.
-  bool push(std::string text);
+  // False when the receiving end is gone; the text is then discarded. A waiting writer is woken
+  // when `wakeups` ends.
+  bool push(std::string text, WriterWakeups& wakeups);
 
  private:
   void close();
@@ -49,8 +75,8 @@ class OutgoingReceiver {
   OutgoingReceiver& operator=(OutgoingReceiver&&) = delete;
   ~OutgoingReceiver() { release(); }
 
-  // The next text; nothing once the queue is closed and drained, or aborted.
-  // Must be awaited on the executor the queue was made for.
+  // The next text; nothing once the queue is closed and drained, or aborted. While it waits, the
+  // awaiting coroutine keeps its executor's work count up.
   asio::awaitable<std::optional<std::string>> next();
   bool aborted() const;
   // From now on pushes fail and are not counted.
@@ -78,6 +104,6 @@ struct OutgoingQueue {
 
 // `on_closed` runs once the sending end is gone, on the thread that dropped it (which may hold
 // the ClientMap's lock).
-OutgoingQueue make_outgoing_queue(asio::any_io_executor writer_executor, std::function<void()> on_closed = {});
+OutgoingQueue make_outgoing_queue(std::function<void()> on_closed = {});
 
 }  // namespace lumor::classroom

@@ -23,7 +23,7 @@ class Clients : public ::testing::Test {
   OutgoingReceiver add(const std::string& id) {
     auto slot = clients->admit();
     EXPECT_TRUE(slot);
-    auto queue = make_outgoing_queue(io.get_executor());
+    auto queue = make_outgoing_queue();
     EXPECT_TRUE(clients->register_client(std::move(*slot), id, std::move(queue.sender)));
     return std::move(queue.receiver);
   }
@@ -67,7 +67,7 @@ TEST_F(Clients, StoppedMapRefusesNewcomersAndLateHandshakes) {
   ASSERT_TRUE(slot);
   clients->close();
   EXPECT_FALSE(clients->admit());
-  auto queue = make_outgoing_queue(io.get_executor());
+  auto queue = make_outgoing_queue();
   EXPECT_FALSE(clients->register_client(std::move(*slot), "s1", std::move(queue.sender)));
   EXPECT_EQ(clients->registered(), 0u);
   EXPECT_TRUE(drain(io, queue.receiver).empty());
@@ -83,8 +83,11 @@ TEST_F(Clients, RegisteringAnIdAgainClosesTheReplacedQueue) {
 
 TEST(OutgoingQueue, AbortEndsTheWriterBeforeQueuedTexts) {
   asio::io_context io;
-  auto queue = make_outgoing_queue(io.get_executor());
-  EXPECT_TRUE(queue.sender.push("a"));
+  auto queue = make_outgoing_queue();
+  {
+    WriterWakeups wakeups;
+    EXPECT_TRUE(queue.sender.push("a", wakeups));
+  }
   queue.writer.abort();
   EXPECT_TRUE(drain(io, queue.receiver).empty());
   EXPECT_TRUE(queue.receiver.aborted());
@@ -93,7 +96,7 @@ TEST(OutgoingQueue, AbortEndsTheWriterBeforeQueuedTexts) {
 TEST(OutgoingQueue, WakesAWaitingWriterFromAnotherThread) {
   asio::io_context io;
   auto strand = asio::make_strand(io);
-  auto queue = make_outgoing_queue(strand);
+  auto queue = make_outgoing_queue();
   std::vector<std::string> taken;
   asio::co_spawn(strand, [&]() -> asio::awaitable<void> {
     while (auto text = co_await queue.receiver.next()) taken.push_back(*text);
@@ -103,7 +106,8 @@ TEST(OutgoingQueue, WakesAWaitingWriterFromAnotherThread) {
   std::vector<std::string> sent;
   for (int i = 0; i < 2000; ++i) {
     sent.push_back(std::to_string(i));
-    EXPECT_TRUE(queue.sender.push(sent.back()));
+    WriterWakeups wakeups;
+    EXPECT_TRUE(queue.sender.push(sent.back(), wakeups));
     if (i % 100 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   { auto closing = std::move(queue.sender); }

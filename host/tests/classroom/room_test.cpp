@@ -179,6 +179,35 @@ TEST_F(Room, SixtyFirstConnectionIsClosedBeforeHandshakeAndSpendsNoNumber) {
   EXPECT_EQ(send(std::nullopt, "x"), MAX_CLIENTS);
 }
 
+TEST_F(Room, EveryPupilOfAFullRoomGetsEveryTextInOrder) {
+  const auto port = start();
+  std::vector<std::unique_ptr<TestClient>> pupils;
+  for (std::size_t i = 1; i <= MAX_CLIENTS; ++i) pupils.push_back(joined(port, "s" + std::to_string(i)));
+  const std::vector<std::string> texts = {"first", "second", "third"};
+  for (const auto& text : texts) EXPECT_EQ(send(std::nullopt, text), MAX_CLIENTS);
+  for (std::size_t i = 0; i < pupils.size(); ++i) {
+    for (const auto& text : texts) EXPECT_EQ(pupils[i]->read().text, text) << "s" << i + 1;
+  }
+}
+
+TEST_F(Room, TextsLargerThanTheSocketBuffersArriveWholeAndInOrder) {
+  const auto port = start();
+  auto pupil = joined(port, "s1");
+  const auto pattern = [](char first, int period) {
+    std::string text(8 << 20, '\0');
+    for (std::size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char>(first + i % period);
+    return text;
+  };
+  const std::vector<std::string> texts = {pattern('a', 26), "between", pattern('A', 23)};
+  for (const auto& text : texts) EXPECT_EQ(send("s1", text), 1u);
+  std::this_thread::sleep_for(100ms);  // the pupil reads late: the room's writes must wait for it
+  for (const auto& text : texts) {
+    const auto received = pupil->read();
+    ASSERT_FALSE(received.ec);
+    EXPECT_TRUE(received.text == text) << received.text.size() << " bytes";
+  }
+}
+
 TEST_F(Room, SilentHandshakesHoldPlacesOnlyUntilTheDeadline) {
   const auto port = start();
   asio::io_context io;
