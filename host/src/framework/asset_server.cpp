@@ -70,10 +70,15 @@ void replace_all(std::vector<std::uint8_t>& bytes, std::string_view from, std::s
   bytes.assign(text.begin(), text.end());
 }
 
+std::string_view without_query(std::string_view path) {
+  if (auto cut = path.find_first_of("?#"); cut != std::string_view::npos) path = path.substr(0, cut);
+  return path;
+}
+
 }  // namespace
 
 AssetResponse serve_asset(const Context& context, std::string_view path) {
-  if (auto cut = path.find_first_of("?#"); cut != std::string_view::npos) path = path.substr(0, cut);
+  path = without_query(path);
   AssetResponse response;
   auto bytes = context.assets ? context.assets->get(path) : std::nullopt;
   if (!bytes) {
@@ -90,6 +95,15 @@ AssetResponse serve_asset(const Context& context, std::string_view path) {
         content_security_policy(context.config.security, context.assets->csp_hashes(path), nonce);
   }
   return response;
+}
+
+std::optional<AssetStream> stream_asset(const Context& context, std::string_view path) {
+  path = without_query(path);
+  auto mime = mime_type(path);
+  if (mime == "text/html" || !context.assets) return std::nullopt;
+  auto reader = context.assets->open(path);
+  if (!reader) return std::nullopt;
+  return AssetStream{std::move(mime), std::move(*reader)};
 }
 
 }  // namespace lumor::fw

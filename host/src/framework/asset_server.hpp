@@ -30,4 +30,14 @@ std::string new_style_nonce();
 // `path` is the request path ("/index.html"); query and fragment are ignored.
 AssetResponse serve_asset(const Context& context, std::string_view path);
 
+struct AssetStream {
+  std::string mime;
+  BrotliReader reader;
+};
+
+// A file that is not a page, as a reader for the web view to decode as it reads. Nothing for a page
+// (it needs its policy and nonce, so `serve_asset` answers it whole), for a path that is not a key and
+// for a tree that cannot hand out readers; `serve_asset` answers all of those.
+std::optional<AssetStream> stream_asset(const Context& context, std::string_view path);
+
 }  // namespace lumor::fw

@@ -1,6 +1,9 @@
 // Every file is one complete brotli stream; serving decodes it whole or not at all.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <tuple>
+
 #include "framework/assets/brotli_stream.hpp"
 #include "tools/embed_web/compression.hpp"
 #include "tree_fixture.hpp"
@@ -37,6 +40,52 @@ TEST(Brotli, DamagedStreamsGiveNothing) {
                                      {"noise", random_bytes(500, 3)}}) {
     EXPECT_FALSE(fw::decompress_brotli(bytes)) << name;
   }
+}
+
+// Everything the reader gives, read in pieces of `piece` bytes; nothing when a read fails.
+std::optional<Bytes> read_all(fw::BrotliReader reader, std::size_t piece) {
+  Bytes all;
+  Bytes buffer(piece);
+  for (;;) {
+    const auto count = reader.read(buffer);
+    if (!count) return std::nullopt;
+    if (*count == 0) return all;
+    all.insert(all.end(), buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(*count));
+  }
+}
+
+TEST(BrotliReader, GivesTheWholeFileInPiecesOfAnySize) {
+  for (const auto& [name, bytes, quality] :
+       {std::tuple{"empty", Bytes{}, embed_web::kTextQuality}, {"one byte", Bytes{0x2a}, embed_web::kTextQuality},
+        {"large incompressible", random_bytes(3 << 20, 5), embed_web::kCompressedMediaQuality},
+        {"text, many times its stream", text_bytes(1 << 20), embed_web::kTextQuality}}) {
+    const auto stream = embed_web::compress_brotli(bytes, quality);
+    for (std::size_t piece : {std::size_t{1}, std::size_t{8192}, bytes.size() + 1}) {
+      if (piece == 1 && bytes.size() > 100000) continue;  // byte by byte is for the small ones
+      const auto read = read_all(fw::BrotliReader(stream, bytes.size()), piece);
+      ASSERT_TRUE(read) << name << ", pieces of " << piece;
+      EXPECT_EQ(*read, bytes) << name << ", pieces of " << piece;
+    }
+  }
+}
+
+TEST(BrotliReader, FailsRatherThanEndOnADamagedStreamOrAWrongSize) {
+  const auto text = text_bytes(100000);
+  const auto stream = embed_web::compress_brotli(text, embed_web::kTextQuality);
+  Bytes cut(stream.begin(), stream.end() - 1);
+  Bytes trailing = stream;
+  trailing.push_back(0);
+  const struct {
+    const char* name;
+    Bytes stream;
+    std::uint64_t size;
+  } cases[] = {
+      {"cut short", cut, text.size()},          {"bytes after its end", trailing, text.size()},
+      {"noise", random_bytes(500, 3), 500},     {"no bytes", {}, 0},
+      {"a byte longer than its size", stream, text.size() - 1},
+      {"a byte shorter than its size", stream, text.size() + 1},
+  };
+  for (const auto& c : cases) EXPECT_FALSE(read_all(fw::BrotliReader(c.stream, c.size), 8192)) << c.name;
 }
 
 TEST(Brotli, OnlyCompressedMediaGetsTheCheapQuality) {

@@ -39,6 +39,20 @@ TEST_F(GeneratedTree, EveryKeyGivesItsExactBytes) {
   }
 }
 
+TEST_F(GeneratedTree, EveryKeyReadsAsItsExactBytes) {
+  for (const auto& [key, bytes] : *tree_) {
+    auto reader = assets_->open(key);
+    ASSERT_TRUE(reader) << key;
+    EXPECT_EQ(reader->size(), bytes.size()) << key;
+    Bytes read;
+    Bytes piece(4096);
+    std::optional<std::size_t> count;
+    while ((count = reader->read(piece)) && *count > 0) read.insert(read.end(), piece.begin(), piece.begin() + *count);
+    ASSERT_TRUE(count) << key;
+    EXPECT_EQ(read, bytes) << key;
+  }
+}
+
 TEST_F(GeneratedTree, RootFoldersAndNearMissesFindNothing) {
   using namespace std::string_view_literals;
   for (const std::string_view path : std::initializer_list<std::string_view>{
@@ -46,6 +60,7 @@ TEST_F(GeneratedTree, RootFoldersAndNearMissesFindNothing) {
         "/index.html/", "/index.htmL", "/Index.html", "//index.html", "/index.html?x=1", "/./index.html",
         "/assets/../index.html", "/index.html\0"sv}) {
     EXPECT_FALSE(assets_->get(path)) << path;
+    EXPECT_FALSE(assets_->open(path)) << path;
   }
   // Around every key: its prefix, a trailing slash, and each single byte flipped.
   for (const auto& [key, bytes] : *tree_) {

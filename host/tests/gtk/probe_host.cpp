@@ -1,7 +1,7 @@
 // A host for GUI tests: the framework on the GTK backend with a fixture page. The page and the host
 // report named checks; the process ends with 0 only when every expected check passed.
 //   probe_host <scenario>   (bridge, csp, navigation, background, storage-write, storage-read, dialogs, print, window,
-//                            driven)
+//                            driven, streaming)
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <set>
@@ -17,12 +19,15 @@
 #include <thread>
 #include <vector>
 
+#include "framework/assets/embedded_assets.hpp"
 #include "framework/builder.hpp"
 #include "framework/gtk/gtk_backend.hpp"
 #include "framework/gtk/gtk_window.hpp"
 #include "framework/plugins/dialog.hpp"
 #include "probe_pages.hpp"
 #include "probe_desktop.hpp"
+#include "tools/embed_web/dist_tree.hpp"
+#include "tools/embed_web/table_builder.hpp"
 
 namespace fw = lumor::fw;
 using lumor::Json;
@@ -518,6 +523,35 @@ Scenario window() {
           }};
 }
 
+// --- streaming: the embedded tree itself, whose files the web view decodes as it reads them ---
+std::shared_ptr<const fw::Assets> embedded_tree(const probe::Files& files) {
+  char folder_template[] = "/tmp/lumor-probe-tree.XXXXXX";
+  const std::filesystem::path folder = g_mkdtemp(folder_template);
+  for (const auto& [key, bytes] : files) {
+    const auto path = folder / key.substr(1);
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+  }
+  auto listed = lumor::embed_web::list_dist(folder);
+  auto table = listed ? lumor::embed_web::build_asset_table(listed.value(), 1) : fw::Error{listed.error()};
+  std::filesystem::remove_all(folder);
+  if (!table) {
+    std::fprintf(stderr, "cannot build the tree: %s\n", table.error().c_str());
+    std::exit(1);
+  }
+  auto& data = table.value();
+  for (auto& entry : data.entries)
+    if (data.key_text.substr(entry.key_offset, entry.key_size) == "/data/damaged.bin") entry.data_size -= 10;
+  return std::make_shared<fw::EmbeddedAssets>(std::move(data));
+}
+
+Scenario streaming() {
+  return {{"streamed-whole", "streamed-types", "damaged-never-whole", "missing-not-found"},
+          [](FixtureAssets&) {},
+          {},
+          [](fw::Context& context) { context.assets = embedded_tree(probe::streaming_pages()); }};
+}
+
 // --- driven: a page that waits to be driven by WebDriver ---
 Scenario driven() {
   return {{}, [](FixtureAssets& a) { a.files = probe::plain_pages(); }, {}};
@@ -537,6 +571,7 @@ int main(int argc, char** argv) {
       {"print", print},
       {"window", window},
       {"driven", driven},
+      {"streaming", streaming},
   };
   auto chosen = argc == 2 ? scenarios.find(argv[1]) : scenarios.end();
   if (chosen == scenarios.end()) {

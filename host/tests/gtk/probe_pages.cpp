@@ -307,6 +307,47 @@ await report('print-returned', true);
 )JS");
 }
 
+std::string streaming_big_file() {
+  std::string bytes(300000, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i * 7 + (i >> 9)) & 255);
+  return bytes;
+}
+
+Files streaming_pages() {
+  Files files;
+  // A module script and a style sheet apply only when served with their own types.
+  files["/index.html"] = page(std::string("<link rel=\"stylesheet\" href=\"/data/look.css\">\n") + main_module_tag,
+                              "<p id=\"styled\">a</p>");
+  files["/data/look.css"] = "#styled { color: rgb(1, 2, 3); }\n";
+  files["/data/big.bin"] = streaming_big_file();
+  files["/data/small.txt"] = "Ahoj, Dunka!";
+  files["/data/empty.txt"] = "";
+  files["/data/damaged.bin"] = streaming_big_file();
+  return with_module(std::move(files), R"JS(import { report, done } from './probe.js';
+const big = Uint8Array.from({ length: 300000 }, (_, i) => (i * 7 + (i >> 9)) & 255);
+const same = (a, b) => a.length === b.length && a.every((byte, i) => byte === b[i]);
+async function read(path) {
+  const response = await fetch(path, { cache: 'no-store' });
+  return { response, bytes: new Uint8Array(await response.arrayBuffer()) };
+}
+const [a, b, c] = await Promise.all(['/data/big.bin', '/data/small.txt', '/data/empty.txt'].map(read));
+await report('streamed-whole',
+  same(a.bytes, big) && new TextDecoder().decode(b.bytes) === 'Ahoj, Dunka!' && c.bytes.length === 0,
+  [a.bytes.length, b.bytes.length, c.bytes.length].join(' '));
+const colour = getComputedStyle(document.getElementById('styled')).color;
+await report('streamed-types', colour === 'rgb(1, 2, 3)', colour);
+// Refused outright or failing part way: never a good answer with some of the bytes.
+try {
+  const damaged = await read('/data/damaged.bin');
+  await report('damaged-never-whole', !damaged.response.ok, damaged.response.status + ', ' + damaged.bytes.length + ' bytes');
+} catch (e) {
+  await report('damaged-never-whole', true, e.message);
+}
+await report('missing-not-found', (await fetch('/data/none.bin')).status === 404);
+await done();
+)JS");
+}
+
 Files plain_pages() {
   Files files;
   files["/index.html"] = page("");

@@ -21,5 +21,10 @@ Files storage_pages(bool write);
 Files dialog_pages();
 Files print_pages();
 Files plain_pages();
+// Files of several read buffers, a short one and an empty one, fetched together and checked byte by
+// byte, with the page's module and style sheet; "/data/damaged.bin" is to be stored cut short.
+Files streaming_pages();
+// The bytes of "/data/big.bin", which the page computes the same way.
+std::string streaming_big_file();
 
 }  // namespace probe

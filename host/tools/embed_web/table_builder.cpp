@@ -15,13 +15,14 @@ namespace {
 
 struct PackedFile {
   std::vector<std::uint8_t> stream;
+  std::uint64_t size = 0;
   std::optional<std::string> script_hash;
 };
 
 fw::Result<PackedFile> pack(const DistFile& file) {
   auto bytes = read_bytes(file.path);
   if (!bytes) return fw::Error{bytes.error()};
-  PackedFile packed{compress_brotli(bytes.value(), compression_quality(file.key)), {}};
+  PackedFile packed{compress_brotli(bytes.value(), compression_quality(file.key)), bytes.value().size(), {}};
   if (is_script(file.key)) packed.script_hash = csp_script_hash(bytes.value());
   return packed;
 }
@@ -71,7 +72,8 @@ fw::Result<fw::AssetTableData> build_asset_table(const std::vector<DistFile>& fi
   table.blob.reserve(blob_size);
   for (std::size_t i = 0; i < files.size(); ++i) {
     auto& entry = table.entries[index.value().slots[i]];
-    entry = {table.key_text.size(), keys[i].size(), table.blob.size(), packed.value()[i].stream.size()};
+    entry = {table.key_text.size(), keys[i].size(), table.blob.size(), packed.value()[i].stream.size(),
+             packed.value()[i].size};
     table.key_text += keys[i];
     table.blob.insert(table.blob.end(), packed.value()[i].stream.begin(), packed.value()[i].stream.end());
     packed.value()[i].stream = {};  // the blob holds it now; keeps the peak near one copy of the tree

@@ -137,7 +137,7 @@ std::string source_text(const fw::AssetTableData& table, const OutputNames& name
   write_array(out, "Displacement", "kDisplacements", table.displacements,
               [&](const fw::Displacement& d) { out << "{" << d.d0 << "u, " << d.d1 << "u}"; });
   write_array(out, "AssetEntry", "kEntries", table.entries, [&](const fw::AssetEntry& e) {
-    out << "{" << e.key_offset << "u, " << e.key_size << "u, " << e.data_offset << "u, " << e.data_size << "u}";
+    out << "{" << e.key_offset << "u, " << e.key_size << "u, " << e.data_offset << "u, " << e.data_size << "u, " << e.size << "u}";
   });
   out << "constexpr std::string_view kKeyText{\n";
   // One literal per entry, in text order, so the file reads as a list of paths.

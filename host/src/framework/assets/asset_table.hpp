@@ -17,6 +17,7 @@ struct AssetEntry {
   std::uint64_t key_size = 0;
   std::uint64_t data_offset = 0;  // into AssetTable::blob: one complete brotli stream
   std::uint64_t data_size = 0;
+  std::uint64_t size = 0;  // the file's uncompressed bytes, which a stream does not record
 };
 
 struct PageHashes {

@@ -27,14 +27,26 @@ EmbeddedAssets::EmbeddedAssets(const AssetTable& table) : table_(table) {}
 EmbeddedAssets::EmbeddedAssets(AssetTableData data)
     : storage_(std::make_shared<const Storage>(std::move(data))), table_(storage_->view()) {}
 
-std::optional<std::span<const std::uint8_t>> EmbeddedAssets::compressed(std::string_view path) const {
+const AssetEntry* EmbeddedAssets::find(std::string_view path) const {
   const auto& entries = table_.entries;
-  if (entries.empty()) return std::nullopt;
+  if (entries.empty()) return nullptr;
   const PathHash hash = hash_path(path, table_.hash_key);
   const Displacement displacement = table_.displacements[hash.bucket % table_.displacements.size()];
   const AssetEntry& entry = entries[slot_of(hash, displacement, entries.size())];
-  if (table_.key_text.substr(entry.key_offset, entry.key_size) != path) return std::nullopt;
-  return table_.blob.subspan(entry.data_offset, entry.data_size);
+  if (table_.key_text.substr(entry.key_offset, entry.key_size) != path) return nullptr;
+  return &entry;
+}
+
+std::optional<std::span<const std::uint8_t>> EmbeddedAssets::compressed(std::string_view path) const {
+  const AssetEntry* entry = find(path);
+  if (!entry) return std::nullopt;
+  return table_.blob.subspan(entry->data_offset, entry->data_size);
+}
+
+std::optional<BrotliReader> EmbeddedAssets::open(std::string_view path) const {
+  const AssetEntry* entry = find(path);
+  if (!entry) return std::nullopt;
+  return BrotliReader(table_.blob.subspan(entry->data_offset, entry->data_size), entry->size);
 }
 
 std::optional<std::vector<std::uint8_t>> EmbeddedAssets::get(std::string_view path) const {

@@ -18,6 +18,7 @@ class EmbeddedAssets final : public Assets {
   explicit EmbeddedAssets(AssetTableData data);
 
   std::optional<std::vector<std::uint8_t>> get(std::string_view path) const override;
+  std::optional<BrotliReader> open(std::string_view path) const override;
   std::vector<std::string> csp_hashes(std::string_view page_path) const override;
 
   // The stored brotli stream of a key, without decoding it.
@@ -26,6 +27,8 @@ class EmbeddedAssets final : public Assets {
   std::size_t size() const { return table_.entries.size(); }
 
  private:
+  const AssetEntry* find(std::string_view path) const;
+
   struct Storage;
   std::shared_ptr<const Storage> storage_;  // empty for a table in read-only data
   AssetTable table_;

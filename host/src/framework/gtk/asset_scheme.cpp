@@ -6,6 +6,7 @@
 #include "framework/asset_server.hpp"
 #include "framework/config.hpp"
 #include "framework/gtk/main_thread.hpp"
+#include "framework/gtk/reader_stream.hpp"
 
 namespace lumor::fw::gtk {
 namespace {
@@ -30,6 +31,15 @@ void finish(WebKitURISchemeRequest* request, AssetResponse response) {
   g_object_unref(answer);
   g_object_unref(stream);
   g_bytes_unref(bytes);
+}
+
+// Decoded on the main thread as the web view reads it, a buffer's worth at a time: cheaper than
+// handing the request to a worker and back, and no file is large enough to hold up the window.
+void finish(WebKitURISchemeRequest* request, AssetStream file) {
+  const auto size = static_cast<gint64>(file.reader.size());
+  GInputStream* stream = reader_input_stream(std::move(file.reader));
+  webkit_uri_scheme_request_finish(request, stream, size, file.mime.c_str());
+  g_object_unref(stream);
 }
 
 AssetResponse not_found() {
@@ -61,6 +71,10 @@ void on_request(WebKitURISchemeRequest* request, gpointer data) {
   auto key = asset_key(request);
   if (!key) {
     finish(request, not_found());
+    return;
+  }
+  if (auto file = stream_asset(core.context(), *key)) {
+    finish(request, std::move(*file));
     return;
   }
   g_object_ref(request);
