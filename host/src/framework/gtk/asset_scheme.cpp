@@ -56,11 +56,22 @@ std::optional<std::string> asset_key(WebKitURISchemeRequest* request) {
   return key;
 }
 
+bool served_at_once(std::string_view key) {
+  const std::string mime = mime_type(key);
+  return mime == "text/html" || mime == "text/javascript" || mime == "text/css";
+}
+
 void on_request(WebKitURISchemeRequest* request, gpointer data) {
   auto& core = *static_cast<AppCore*>(data);
   auto key = asset_key(request);
   if (!key) {
     finish(request, not_found());
+    return;
+  }
+  // The page's own start files are small text: served at once, they do not wait behind whatever
+  // the main loop takes up next. Media and the rest are decompressed on the runtime.
+  if (served_at_once(*key)) {
+    finish(request, serve_asset(core.context(), *key));
     return;
   }
   g_object_ref(request);
