@@ -71,8 +71,8 @@ describe('App', () => {
   it('lets the child play a round from the home and leave it again', async () => {
     render(App);
     await fireEvent.click(screen.getByRole('button', { name: 'Sčítanie do 20' }));
-    await fireEvent.click(screen.getByRole('button', { name: 'Použitie' }));
-    expect(screen.getByRole('region', { name: 'Sčítanie do 20' })).toBeTruthy();
+    await fireEvent.click(await screen.findByRole('button', { name: 'Použitie' }));
+    expect(await screen.findByRole('region', { name: 'Sčítanie do 20' })).toBeTruthy();
     expect(location.hash).toBe('#/kolo:cvicenie=scitanie-do-20');
     expect(appState.exerciseKey).toBe('scitanie-do-20');
     await fireEvent.click(screen.getByRole('button', { name: 'Koniec' }));

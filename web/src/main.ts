@@ -1,3 +1,4 @@
+import { storageOpening } from './lib/app/storageOpening';
 import { mount } from 'svelte';
 import App from './App.svelte';
 import { appState } from './lib/app/store.svelte';
@@ -11,4 +12,4 @@ function showFirstScreen(): void {
 }
 mount(App, { target, props: { onready: showFirstScreen } });
 // A start that fails before its first screen must not leave the splash up.
-void appState.init().finally(showFirstScreen);
+void storageOpening.then((opened) => appState.init(opened)).finally(showFirstScreen);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "framework/plugins/curl_library.hpp"
 #include "framework/plugins/updater_feed.hpp"
 #include "framework/plugins/updater_fetch.hpp"
 #include "framework/plugins/updater_signature.hpp"
@@ -213,6 +214,18 @@ TEST_F(UpdaterFetch, FailsOnACutTransferAnErrorStatusATooLargeBodyOrNoServer) {
     ASSERT_FALSE(body.ok()) << url;
     EXPECT_NE(body.error().find(error), std::string::npos) << body.error();
   }
+}
+
+TEST(UpdaterCurl, ALibraryThatCannotServeIsAnErrorNotACrash) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"libcurl-absent.so.4", "updater: cannot load libcurl-absent.so.4: "},
+      {"libc.so.6", "updater: libc.so.6 has no curl_global_init"}};
+  for (const auto& [file, error] : cases) {
+    auto library = fw::open_curl_library(file);
+    ASSERT_FALSE(library.ok()) << file;
+    EXPECT_TRUE(library.error().starts_with(error)) << library.error();
+  }
+  EXPECT_TRUE(fw::curl_library().ok()) << fw::curl_library().error();
 }
 
 }  // namespace

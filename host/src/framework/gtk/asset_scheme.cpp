@@ -66,6 +66,8 @@ std::optional<std::string> asset_key(WebKitURISchemeRequest* request) {
   return key;
 }
 
+bool is_page(std::string_view key) { return mime_type(key) == "text/html"; }
+
 void on_request(WebKitURISchemeRequest* request, gpointer data) {
   auto& core = *static_cast<AppCore*>(data);
   auto key = asset_key(request);
@@ -75,6 +77,12 @@ void on_request(WebKitURISchemeRequest* request, gpointer data) {
   }
   if (auto file = stream_asset(core.context(), *key)) {
     finish(request, std::move(*file));
+    return;
+  }
+  // A page is small and the start waits on it: served at once, it does not queue behind whatever
+  // the main loop takes up next.
+  if (is_page(*key)) {
+    finish(request, serve_asset(core.context(), *key));
     return;
   }
   g_object_ref(request);

@@ -8,7 +8,7 @@ import { placeholderProfile, type Profile } from './profiles';
 import type { SettingsMap } from './records';
 import { Repository } from './repository';
 import type { ScreenName } from './screens';
-import { MEMORY_NOTICE, memoryBackend, openStorage, type OpenedStorage } from './storage';
+import { MEMORY_NOTICE, memoryBackend, type OpenedStorage } from './storage';
 import { isUlid, ulid } from './ulid';
 import { ClassClient } from '../online/classClient';
 import type { ClassMembership } from '../online/classMembership';
@@ -126,9 +126,8 @@ export class AppState {
   // Read-modify-write steps on "meta" run one after another.
   private writes: Promise<unknown> = Promise.resolve();
 
-  /** Opens storage (or takes the given one) and loads the device id, settings and profiles. */
-  async init(opened?: OpenedStorage): Promise<void> {
-    const storage = opened ?? (await openStorage());
+  /** Takes the opened storage and loads the device id, settings and profiles. */
+  async init(storage: OpenedStorage): Promise<void> {
     let repo = new Repository(storage.backend);
     let notice = storage.notice;
     try {
