@@ -63,5 +63,12 @@ if [ -x scripts/windows-tests.sh ]; then
   count "$p" "$f" "windows (wine)"
 fi
 
+# CI shows the start and the end of this output: what a failing host test printed goes last.
+if [ -s "$logs/ctest.log" ]; then
+  awk '/Test +#[0-9]+: .*\*\*\*(Failed|Timeout|Exception)/ { shown = 1; lines = 0; print; next }
+       /^ *Start +[0-9]+: |^ *[0-9]+\/[0-9]+ Test +#/ { shown = 0 }
+       shown && !/^PASS / && lines++ < 60' "$logs/ctest.log"
+fi
+
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

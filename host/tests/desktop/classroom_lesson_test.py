@@ -14,7 +14,7 @@ import time
 import x_desktop as x
 from harness import Checks, stays, wait_until
 from netns_pair import NamespacePair, NamespacesUnavailable
-from webdriver_client import HostSession
+from webdriver_client import HostSession, StaleElementError
 
 PIN = "2468"
 CLASS_NAME = "3.B"
@@ -89,10 +89,17 @@ class Person:
         return self.page.find(f"{within}//button[{match}]")
 
     def press(self, text, exact=True, within="", timeout=5.0):
-        found = wait_until(lambda: self.button(text, exact, within), timeout)
-        if not found:
-            raise Abort(f"{self.name}: no button {text!r} in: {self.text()!r}")
-        self.page.click(found)
+        # A button the page re-renders between finding and clicking is found again.
+        for _ in range(3):
+            found = wait_until(lambda: self.button(text, exact, within), timeout)
+            if not found:
+                raise Abort(f"{self.name}: no button {text!r} in: {self.text()!r}")
+            try:
+                self.page.click(found)
+                return
+            except StaleElementError:
+                continue
+        raise Abort(f"{self.name}: the button {text!r} kept being replaced")
 
     def field(self, label, timeout=5.0):
         """The input named by its label or its accessible name."""
@@ -128,8 +135,8 @@ class Person:
 # The teacher's side.
 
 def card(teacher, name):
-    found = teacher.page.find(f"//li[span[contains(normalize-space(.), {literal(name)})]]")
-    return teacher.page.text(found) if found else ""
+    found = teacher.page.texts(f"//li[span[contains(normalize-space(.), {literal(name)})]]")
+    return found[0] if found else ""
 
 
 def card_shows(teacher, name, *texts, timeout=SHOWS_WITHIN):
@@ -185,8 +192,8 @@ def save_results(teacher, folder):
 # The pupils' side.
 
 def prompt(pupil):
-    found = pupil.page.find("//h2[contains(., '= ?')]")
-    return pupil.page.text(found) if found else ""
+    found = pupil.page.texts("//h2[contains(., '= ?')]")
+    return found[0] if found else ""
 
 
 def answer(pupil, wrong_first=False):
@@ -329,7 +336,7 @@ def lesson(checks, teacher, anna, boris, results_folder):
     podium = "//*[@role='dialog'][@aria-label='Víťazi súťaže']"
     if ranked:
         for person in (teacher, *pupils):
-            rows = wait_until(lambda p=person: [p.page.text(r) for r in p.page.find_all(podium + "//p[strong]")],
+            rows = wait_until(lambda p=person: p.page.texts(podium + "//p[strong]"),
                               SHOWS_WITHIN)
             checks.check(f"podium-on-{person.name}",
                          len(rows) == 2 and rows[0].startswith("🥇") and rows[0].endswith(ranked["Anna"])

@@ -17,8 +17,23 @@ window.__LUMOR_HOST__.invoke(arguments[0], arguments[1]).then(
 """
 
 
+APP_ORIGIN = "lumor://localhost/"
+
+
+# Runs in the page: the rendered text of every element the XPath finds, read in one step, so a
+# node the page re-renders meanwhile is never left behind.
+TEXTS_SCRIPT = """
+const found = document.evaluate(arguments[0], document, null, XPathResult.ORDERED_NODE_SNAPSHOT_TYPE, null);
+return Array.from({ length: found.snapshotLength }, (_, i) => found.snapshotItem(i).innerText);
+"""
+
+
 class WebDriverError(Exception):
     pass
+
+
+class StaleElementError(WebDriverError):
+    """The element found before is no longer in the page."""
 
 
 def _end_process(pid, grace=5.0):
@@ -94,32 +109,25 @@ class HostSession:
         self.sid = None
 
     def __enter__(self):
-        # On a loaded machine the driver now and then fails to reach the host it has just started
-        # ("session not created"); a new driver on another port then starts it cleanly.
-        for attempt in (1, 2):
-            self.driver = subprocess.Popen(
-                [*self.launcher, "WebKitWebDriver", f"--port={self.port}", "--host=127.0.0.1"],
-                env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            try:
-                self._wait_for_driver()
-                session = self._call("POST", "/session", {"capabilities": {"alwaysMatch": {
-                    "browserName": "Lumor",
-                    "webkitgtk:browserOptions": {"binary": self.binary, "args": self.args}}}})
-                self.sid = session["sessionId"]
-                # A script timeout long enough for a dialog the test answers from outside.
-                self._call("POST", f"/session/{self.sid}/timeouts", {"script": 30000})
-                return self
-            except WebDriverError as error:
-                host = self.host_pid()
-                self._stop_driver()
-                if host is not None:
-                    _end_process(host)
-                if attempt == 2 or "session not created" not in str(error):
-                    raise
-                self.port = _free_port()
-            except BaseException:
-                self._stop_driver()
-                raise
+        self.driver = subprocess.Popen(
+            [*self.launcher, "WebKitWebDriver", f"--port={self.port}", "--host=127.0.0.1"],
+            env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            self._wait_for_driver()
+            session = self._call("POST", "/session", {"capabilities": {"alwaysMatch": {
+                "browserName": "Lumor",
+                "webkitgtk:browserOptions": {"binary": self.binary, "args": self.args}}}})
+            self.sid = session["sessionId"]
+            # A script timeout long enough for a dialog the test answers from outside.
+            self._call("POST", f"/session/{self.sid}/timeouts", {"script": 30000})
+            self._wait_for_app_page()
+            return self
+        except BaseException:
+            host = self.host_pid()
+            self._stop_driver()
+            if host is not None:
+                _end_process(host)
+            raise
 
     def __exit__(self, *exc):
         host = self.host_pid()
@@ -159,6 +167,10 @@ class HostSession:
     def text(self, element):
         return self._call("GET", f"/session/{self.sid}/element/{element}/text")
 
+    def texts(self, xpath):
+        """The rendered text of every element the XPath finds."""
+        return self.execute(TEXTS_SCRIPT, xpath)
+
     def click(self, element):
         self._call("POST", f"/session/{self.sid}/element/{element}/click", {})
 
@@ -176,6 +188,15 @@ class HostSession:
                 time.sleep(0.05)
         raise WebDriverError("WebKitWebDriver did not answer")
 
+    def _wait_for_app_page(self):
+        """The page loads once the view is held to the connection filter, which may be after the
+        session starts."""
+        for _ in range(400):
+            if self._call("GET", f"/session/{self.sid}/url").startswith(APP_ORIGIN):
+                return
+            time.sleep(0.05)
+        raise WebDriverError("the host's view never loaded the app's page")
+
     def _call(self, method, path, body=None, timeout=60):
         data = None if body is None else json.dumps(body).encode()
         connection = http.client.HTTPConnection("127.0.0.1", self.port, timeout=timeout)
@@ -187,7 +208,8 @@ class HostSession:
         finally:
             connection.close()
         if response.status >= 400:
-            raise WebDriverError(f"{method} {path}: {response.status} {answer.decode(errors='replace')}")
+            stale = b'"stale element reference"' in answer
+            raise (StaleElementError if stale else WebDriverError)(f"{method} {path}: {response.status} {answer.decode(errors='replace')}")
         return json.loads(answer)["value"]
 
     def _stop_driver(self):

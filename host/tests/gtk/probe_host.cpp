@@ -1,7 +1,7 @@
 // A host for GUI tests: the framework on the GTK backend with a fixture page. The page and the host
 // report named checks; the process ends with 0 only when every expected check passed.
 //   probe_host <scenario>   (bridge, csp, navigation, background, storage-write, storage-read, dialogs, print, window,
-//                            driven, streaming)
+//                            driven, driven-wide-policy, streaming)
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -557,6 +557,18 @@ Scenario driven() {
   return {{}, [](FixtureAssets& a) { a.files = probe::plain_pages(); }, {}};
 }
 
+// A policy with many connect sources: its filter takes a while to compile on a first start, and
+// a driver connects meanwhile.
+Scenario driven_wide_policy() {
+  auto scenario = driven();
+  scenario.context = [](fw::Context& context) {
+    for (auto& directive : context.config.security.csp)
+      if (directive.name == "connect-src")
+        for (int i = 0; i < 10000; ++i) directive.sources.push_back("https://host" + std::to_string(i) + ".lumor.example");
+  };
+  return scenario;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -571,6 +583,7 @@ int main(int argc, char** argv) {
       {"print", print},
       {"window", window},
       {"driven", driven},
+      {"driven-wide-policy", driven_wide_policy},
       {"streaming", streaming},
   };
   auto chosen = argc == 2 ? scenarios.find(argv[1]) : scenarios.end();

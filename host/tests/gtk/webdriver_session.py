@@ -22,6 +22,39 @@ def call(base, method, path, body=None):
         return json.load(response)["value"]
 
 
+def drive(check, base, probe, scenario):
+    """One session on the probe started in `scenario`, its page and bridge, and a refused move away."""
+    session = call(base, "POST", "/session", {"capabilities": {"alwaysMatch": {
+        "browserName": "Lumor",
+        "webkitgtk:browserOptions": {"binary": probe, "args": [scenario]}}}})
+    sid = session["sessionId"]
+    check(f"{scenario}: session-by-browser-name", session["capabilities"]["browserName"] == "Lumor",
+          session["capabilities"])
+    # The page loads once the view is held to the connection filter, which may be after the session starts.
+    url = None
+    for _ in range(200):
+        url = call(base, "GET", f"/session/{sid}/url")
+        if url == "lumor://localhost/index.html":
+            break
+        time.sleep(0.05)
+    check(f"{scenario}: drives-the-app-page", url == "lumor://localhost/index.html", url)
+    bridge = call(base, "POST", f"/session/{sid}/execute/sync",
+                  {"script": "return typeof window.__LUMOR_HOST__.invoke", "args": []})
+    check(f"{scenario}: bridge-in-driven-view", bridge == "function", bridge)
+    # Moved elsewhere by the driver, the view stays on the app's page.
+    call(base, "POST", f"/session/{sid}/timeouts", {"pageLoad": 5000})
+    try:
+        call(base, "POST", f"/session/{sid}/url", {"url": "data:text/html,<p>away</p>"})
+    except urllib.error.HTTPError:
+        pass  # a refused navigation may be reported as a failed one
+    url = call(base, "GET", f"/session/{sid}/url")
+    check(f"{scenario}: stays-on-the-app-page", url == "lumor://localhost/index.html", url)
+    try:
+        call(base, "DELETE", f"/session/{sid}")
+    except OSError:
+        pass  # ending the session ends the host; the driver may answer that it is gone
+
+
 def main(probe):
     port = free_port()
     driver = subprocess.Popen(["WebKitWebDriver", f"--port={port}", "--host=127.0.0.1"],
@@ -41,31 +74,14 @@ def main(probe):
                 break
             except OSError:
                 time.sleep(0.05)
-        session = call(base, "POST", "/session", {"capabilities": {"alwaysMatch": {
-            "browserName": "Lumor",
-            "webkitgtk:browserOptions": {"binary": probe, "args": ["driven"]}}}})
-        sid = session["sessionId"]
-        check("session-by-browser-name", session["capabilities"]["browserName"] == "Lumor", session["capabilities"])
-        url = call(base, "GET", f"/session/{sid}/url")
-        check("drives-the-app-page", url == "lumor://localhost/index.html", url)
-        bridge = call(base, "POST", f"/session/{sid}/execute/sync",
-                      {"script": "return typeof window.__LUMOR_HOST__.invoke", "args": []})
-        check("bridge-in-driven-view", bridge == "function", bridge)
-        # Moved elsewhere by the driver, the view stays on the app's page.
-        call(base, "POST", f"/session/{sid}/timeouts", {"pageLoad": 5000})
-        try:
-            call(base, "POST", f"/session/{sid}/url", {"url": "data:text/html,<p>away</p>"})
-        except urllib.error.HTTPError:
-            pass  # a refused navigation may be reported as a failed one
-        url = call(base, "GET", f"/session/{sid}/url")
-        check("stays-on-the-app-page", url == "lumor://localhost/index.html", url)
-        try:
-            call(base, "DELETE", f"/session/{sid}")
-        except OSError:
-            pass  # ending the session ends the host; the driver may answer that it is gone
-    except Exception as error:  # any driver failure is a failed check, with its reason
-        detail = error.read().decode(errors="replace") if isinstance(error, urllib.error.HTTPError) else ""
-        check("webdriver", False, repr(error) + " " + detail)
+        # The wide policy's filter compiles for a while on this first start, long enough for the
+        # driver to connect before the host has its window.
+        for scenario in ("driven", "driven-wide-policy"):
+            try:
+                drive(check, base, probe, scenario)
+            except Exception as error:  # any driver failure is a failed check, with its reason
+                detail = error.read().decode(errors="replace") if isinstance(error, urllib.error.HTTPError) else ""
+                check(f"{scenario}: webdriver", False, repr(error) + " " + detail)
     finally:
         driver.terminate()
         driver.wait(10)

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
+#include <vector>
 
 #include "framework/json.hpp"
 
@@ -42,36 +44,55 @@ Result<std::string> url_pattern(std::string_view source, std::string_view self_o
   return Error{"the connection filter cannot express the source " + std::string(source)};
 }
 
-struct Pending {
-  GMainLoop* loop;
-  const std::string* rules;
+}  // namespace
+
+struct ConnectionFilter::State {
+  std::string rules;
   std::string identifier;
+  std::function<void(const std::string&)> failed;
+  WebKitUserContentFilterStore* store = nullptr;
   WebKitUserContentFilter* filter = nullptr;
-  GError* error = nullptr;
+  std::vector<Use> waiting;
+
+  ~State() {
+    if (filter) webkit_user_content_filter_unref(filter);
+    if (store) g_object_unref(store);
+  }
+
+  void finish(WebKitUserContentFilter* made, GError* error) {
+    g_clear_object(&store);
+    if (!made) {
+      std::string message = error ? error->message : "unknown error";
+      if (error) g_error_free(error);
+      waiting.clear();
+      failed("cannot compile the connection filter: " + message);
+      return;
+    }
+    filter = made;
+    for (auto& use : std::exchange(waiting, {})) use(filter);
+  }
 };
 
-void saved(GObject* store, GAsyncResult* result, gpointer data) {
-  auto* pending = static_cast<Pending*>(data);
-  pending->filter =
-      webkit_user_content_filter_store_save_finish(WEBKIT_USER_CONTENT_FILTER_STORE(store), result, &pending->error);
-  g_main_loop_quit(pending->loop);
+void ConnectionFilter::saved(GObject* store, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<std::shared_ptr<State>> state(static_cast<std::shared_ptr<State>*>(data));
+  GError* error = nullptr;
+  auto* filter = webkit_user_content_filter_store_save_finish(WEBKIT_USER_CONTENT_FILTER_STORE(store), result, &error);
+  (*state)->finish(filter, error);
 }
 
-void loaded(GObject* store, GAsyncResult* result, gpointer data) {
-  auto* pending = static_cast<Pending*>(data);
+void ConnectionFilter::loaded(GObject* store, GAsyncResult* result, gpointer data) {
   auto* filter_store = WEBKIT_USER_CONTENT_FILTER_STORE(store);
-  pending->filter = webkit_user_content_filter_store_load_finish(filter_store, result, nullptr);
-  if (pending->filter) {
-    g_main_loop_quit(pending->loop);
+  if (auto* filter = webkit_user_content_filter_store_load_finish(filter_store, result, nullptr)) {
+    std::unique_ptr<std::shared_ptr<State>> state(static_cast<std::shared_ptr<State>*>(data));
+    (*state)->finish(filter, nullptr);
     return;
   }
   // Never compiled with these rules (or the stored copy is unreadable): compile it now.
-  GBytes* source = g_bytes_new(pending->rules->data(), pending->rules->size());
-  webkit_user_content_filter_store_save(filter_store, pending->identifier.c_str(), source, nullptr, saved, pending);
+  const auto& state = *static_cast<std::shared_ptr<State>*>(data);
+  GBytes* source = g_bytes_new(state->rules.data(), state->rules.size());
+  webkit_user_content_filter_store_save(filter_store, state->identifier.c_str(), source, nullptr, saved, data);
   g_bytes_unref(source);
 }
-
-}  // namespace
 
 Result<std::string> connection_rules(const SecurityConfig& security, std::string_view self_origin) {
   auto directive = std::find_if(security.csp.begin(), security.csp.end(),
@@ -92,22 +113,29 @@ Result<std::string> connection_rules(const SecurityConfig& security, std::string
   return compact(rules);
 }
 
-Result<WebKitUserContentFilter*> connection_filter(const std::string& rules, const std::string& store_folder) {
+ConnectionFilter::ConnectionFilter(const std::string& rules, const std::string& store_folder,
+                                   std::function<void(const std::string&)> failed)
+    : state_(std::make_shared<State>()) {
   char* digest = g_compute_checksum_for_string(G_CHECKSUM_SHA256, rules.c_str(), static_cast<gssize>(rules.size()));
   // Named after the rules, so a changed policy never meets a filter compiled from an older one.
-  Pending pending{g_main_loop_new(nullptr, FALSE), &rules, std::string("connections-") + digest};
+  state_->identifier = std::string("connections-") + digest;
   g_free(digest);
-  WebKitUserContentFilterStore* store = webkit_user_content_filter_store_new(store_folder.c_str());
-  webkit_user_content_filter_store_load(store, pending.identifier.c_str(), nullptr, loaded, &pending);
-  g_main_loop_run(pending.loop);
-  g_main_loop_unref(pending.loop);
-  g_object_unref(store);
-  if (!pending.filter) {
-    std::string message = pending.error ? pending.error->message : "unknown error";
-    if (pending.error) g_error_free(pending.error);
-    return Error{"cannot compile the connection filter: " + message};
-  }
-  return pending.filter;
+  state_->rules = rules;
+  state_->failed = std::move(failed);
+  state_->store = webkit_user_content_filter_store_new(store_folder.c_str());
+  // The pending call keeps the state alive past this object.
+  webkit_user_content_filter_store_load(state_->store, state_->identifier.c_str(), nullptr, loaded,
+                                        new std::shared_ptr<State>(state_));
+}
+
+ConnectionFilter::~ConnectionFilter() {
+  state_->waiting.clear();
+  state_->failed = [](const std::string&) {};
+}
+
+void ConnectionFilter::when_ready(Use use) {
+  if (state_->filter) use(state_->filter);
+  else state_->waiting.push_back(std::move(use));
 }
 
 }  // namespace lumor::fw::gtk

@@ -6,6 +6,8 @@
 // travel as requests here.
 #include <webkit2/webkit2.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -17,9 +19,27 @@ namespace lumor::fw::gtk {
 // The filter's rules as WebKit content-blocker JSON; 'self' stands for `self_origin`.
 Result<std::string> connection_rules(const SecurityConfig& security, std::string_view self_origin);
 
-// The filter compiled from `rules`, kept in `store_folder` and reused by later starts. Runs the
-// default main context until it is ready, so it is called before the app's loop runs. The caller
-// owns the filter.
-Result<WebKitUserContentFilter*> connection_filter(const std::string& rules, const std::string& store_folder);
+// The filter compiled from `rules`, kept in `store_folder` and reused by later starts. It is made
+// while the main context runs on: a wait there would also serve the engine's automation server
+// before the app has allowed automation, and a driver that connected then would be turned away.
+class ConnectionFilter {
+ public:
+  using Use = std::function<void(WebKitUserContentFilter*)>;
+  // `failed` runs on the main thread with the reason when no filter can be had.
+  ConnectionFilter(const std::string& rules, const std::string& store_folder,
+                   std::function<void(const std::string&)> failed);
+  ~ConnectionFilter();
+  ConnectionFilter(const ConnectionFilter&) = delete;
+  ConnectionFilter& operator=(const ConnectionFilter&) = delete;
+
+  // Runs `use` on the main thread with the filter: at once when it is ready, else once it is.
+  void when_ready(Use use);
+
+ private:
+  struct State;
+  static void loaded(GObject* store, GAsyncResult* result, gpointer data);
+  static void saved(GObject* store, GAsyncResult* result, gpointer data);
+  std::shared_ptr<State> state_;
+};
 
 }  // namespace lumor::fw::gtk

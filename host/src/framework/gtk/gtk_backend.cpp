@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 
+#include <cstdio>
 #include <mutex>
 
 #include "framework/app_core.hpp"
@@ -30,21 +31,22 @@ class GtkBackend final : public Backend {
   ~GtkBackend() override {
     if (loop_) g_main_loop_unref(loop_);
     if (context_) g_object_unref(context_);
-    if (connections_) webkit_user_content_filter_unref(connections_);
   }
 
   Status init(AppCore& core) override {
     remember_main_thread();
     if (!gtk_init_check(nullptr, nullptr)) return Error{"cannot open the display"};
     core_ = &core;
-    // The filter first: its wait runs the main context, which must not yet serve the web context
-    // (a WebDriver session would find no window to drive).
     const auto& config = core.context().config;
     auto rules = connection_rules(config.security, app_origin(config.build));
     if (!rules) return Error{rules.error()};
-    auto filter = connection_filter(rules.value(), storage_folders(config.identity.identifier).cache + "/filters");
-    if (!filter) return Error{filter.error()};
-    connections_ = filter.value();
+    // Nothing here may run the main context until the window exists: from the first engine object
+    // on, a driver may be connecting.
+    connections_ = std::make_shared<ConnectionFilter>(
+        rules.value(), storage_folders(config.identity.identifier).cache + "/filters", [this](const std::string& why) {
+          std::fprintf(stderr, "%s\n", why.c_str());
+          exit(1);
+        });
     context_ = make_web_context(core);
     start_notifications(core.context().config.identity.product_name);
 #ifdef LUMOR_ALLOW_AUTOMATION
@@ -127,7 +129,7 @@ class GtkBackend final : public Backend {
 
   AppCore* core_ = nullptr;
   WebKitWebContext* context_ = nullptr;
-  WebKitUserContentFilter* connections_ = nullptr;
+  std::shared_ptr<ConnectionFilter> connections_;
   GMainLoop* loop_ = nullptr;
   std::vector<Page> pages_;
   int open_windows_ = 0;

@@ -34,14 +34,20 @@ WebKitSettings* view_settings() {
 
 }  // namespace
 
-GtkHostWebview::GtkHostWebview(AppCore& core, WebKitWebContext* context, WebKitUserContentFilter* connections,
-                               const WindowConfig& config, std::weak_ptr<Window> window)
-    : core_(core), context_(context), connections_(connections), config_(config), window_(std::move(window)) {}
+GtkHostWebview::GtkHostWebview(AppCore& core, WebKitWebContext* context,
+                               std::shared_ptr<ConnectionFilter> connections, const WindowConfig& config,
+                               std::weak_ptr<Window> window)
+    : core_(core),
+      context_(context),
+      connections_(std::move(connections)),
+      config_(config),
+      window_(std::move(window)) {}
 
 std::shared_ptr<GtkHostWebview> GtkHostWebview::create(AppCore& core, WebKitWebContext* context,
-                                                       WebKitUserContentFilter* connections,
+                                                       std::shared_ptr<ConnectionFilter> connections,
                                                        const WindowConfig& config, std::weak_ptr<Window> window) {
-  return std::shared_ptr<GtkHostWebview>(new GtkHostWebview(core, context, connections, config, std::move(window)));
+  return std::shared_ptr<GtkHostWebview>(
+      new GtkHostWebview(core, context, std::move(connections), config, std::move(window)));
 }
 
 GtkHostWebview::~GtkHostWebview() {
@@ -72,7 +78,6 @@ WebKitWebView* GtkHostWebview::create_view(bool controlled_by_automation) {
   release_view();
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   install_page_bridge(content, core_, weak_from_this());
-  webkit_user_content_manager_add_filter(content, connections_);
   WebKitSettings* settings = view_settings();
   view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager", content,
                                        "settings", settings, "is-ephemeral", config_.incognito,
@@ -92,8 +97,19 @@ WebKitWebView* GtkHostWebview::create_view(bool controlled_by_automation) {
   connect_weak(view_, "destroy", G_CALLBACK(on_view_destroyed), self);
   connect_weak(view_, "decide-policy", G_CALLBACK(on_decide_policy), self);
   handle_page_printing(view_);
-  webkit_web_view_load_uri(view_, page_url().c_str());
+  load_page_when_filtered();
   return view_;
+}
+
+void GtkHostWebview::load_page_when_filtered() {
+  std::shared_ptr<WebKitWebView> view(WEBKIT_WEB_VIEW(g_object_ref(view_)), g_object_unref);
+  connections_->when_ready([self = weak_from_this(), view](WebKitUserContentFilter* filter) {
+    auto webview = self.lock();
+    // A view replaced meanwhile never loads.
+    if (!webview || webview->view_ != view.get()) return;
+    webkit_user_content_manager_add_filter(webkit_web_view_get_user_content_manager(view.get()), filter);
+    webkit_web_view_load_uri(view.get(), webview->page_url().c_str());
+  });
 }
 
 void GtkHostWebview::evaluate_script(std::string script) {

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "framework/config.hpp"
+#include "framework/gtk/connection_filter.hpp"
 #include "framework/webview.hpp"
 
 namespace lumor::fw {
@@ -18,12 +19,12 @@ class GtkHostWebview : public Webview, public std::enable_shared_from_this<GtkHo
  public:
   // `connections` is the filter every page of the view is held to.
   static std::shared_ptr<GtkHostWebview> create(AppCore& core, WebKitWebContext* context,
-                                                WebKitUserContentFilter* connections, const WindowConfig& config,
-                                                std::weak_ptr<Window> window);
+                                                std::shared_ptr<ConnectionFilter> connections,
+                                                const WindowConfig& config, std::weak_ptr<Window> window);
   ~GtkHostWebview() override;
 
-  // Makes a new WebKitWebView for this web view (replacing the one it had) and loads the page.
-  // The widget is owned by whoever it is added to.
+  // Makes a new WebKitWebView for this web view (replacing the one it had) and loads the page as
+  // soon as the connection filter holds it. The widget is owned by whoever it is added to.
   WebKitWebView* create_view(bool controlled_by_automation);
 
   const std::string& label() const override { return config_.label; }
@@ -32,9 +33,10 @@ class GtkHostWebview : public Webview, public std::enable_shared_from_this<GtkHo
   bool is_local() const override { return local_.load(); }
 
  private:
-  GtkHostWebview(AppCore& core, WebKitWebContext* context, WebKitUserContentFilter* connections,
+  GtkHostWebview(AppCore& core, WebKitWebContext* context, std::shared_ptr<ConnectionFilter> connections,
                  const WindowConfig& config, std::weak_ptr<Window> window);
   std::string page_url() const;
+  void load_page_when_filtered();
   void release_view();
 
   static gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer data);
@@ -46,7 +48,7 @@ class GtkHostWebview : public Webview, public std::enable_shared_from_this<GtkHo
 
   AppCore& core_;
   WebKitWebContext* context_;
-  WebKitUserContentFilter* connections_;
+  std::shared_ptr<ConnectionFilter> connections_;
   WindowConfig config_;
   std::weak_ptr<Window> window_;
   WebKitWebView* view_ = nullptr;  // one reference held here; touched on the main thread only
