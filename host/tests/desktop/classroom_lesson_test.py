@@ -229,6 +229,10 @@ def give_name(pupil):
 
 def lesson(checks, teacher, anna, boris, results_folder):
     pupils = (anna, boris)
+    # The teacher's window has the focus, whichever window the desktop focused last: a pupil's
+    # page that held it would count as away at the first click elsewhere.
+    x.click_in(teacher.window)
+    wait_until(lambda: x.active_window() == teacher.window)
 
     # The teacher opens the classroom behind the adult PIN.
     teacher.press("Pre rodičov")

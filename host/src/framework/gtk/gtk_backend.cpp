@@ -63,7 +63,11 @@ class GtkBackend final : public Backend {
     core_->add_window(window, webview);
     pages_.push_back({window, webview});
     ++open_windows_;
-    window->show();
+    // Shown as its page starts to load: mapped before, its first frames would hold the filter's
+    // arrival, and the load with it, back by several milliseconds.
+    connections_->when_ready([shown = std::weak_ptr<GtkHostWindow>(window)](WebKitUserContentFilter*) {
+      if (auto window = shown.lock()) window->show();
+    });
     return std::shared_ptr<Window>(window);
   }
 
