@@ -77,6 +77,8 @@ std::string_view without_query(std::string_view path) {
 
 }  // namespace
 
+bool is_page(std::string_view path) { return mime_type(without_query(path)) == "text/html"; }
+
 AssetResponse serve_asset(const Context& context, std::string_view path) {
   path = without_query(path);
   AssetResponse response;
@@ -88,7 +90,7 @@ AssetResponse serve_asset(const Context& context, std::string_view path) {
   }
   response.mime = mime_type(path);
   response.body = std::move(*bytes);
-  if (response.mime == "text/html") {
+  if (is_page(path)) {
     auto nonce = new_style_nonce();
     replace_all(response.body, context.config.security.style_nonce_placeholder, nonce);
     response.content_security_policy =
@@ -99,11 +101,10 @@ AssetResponse serve_asset(const Context& context, std::string_view path) {
 
 std::optional<AssetStream> stream_asset(const Context& context, std::string_view path) {
   path = without_query(path);
-  auto mime = mime_type(path);
-  if (mime == "text/html" || !context.assets) return std::nullopt;
+  if (is_page(path) || !context.assets) return std::nullopt;
   auto reader = context.assets->open(path);
   if (!reader) return std::nullopt;
-  return AssetStream{std::move(mime), std::move(*reader)};
+  return AssetStream{mime_type(path), std::move(*reader)};
 }
 
 }  // namespace lumor::fw

@@ -23,6 +23,8 @@ std::string content_security_policy(const SecurityConfig& security, const std::v
                                     std::string_view style_nonce);
 
 std::string mime_type(std::string_view path);
+// A page: answered whole, with its policy and a fresh style nonce.
+bool is_page(std::string_view path);
 
 // A fresh random nonce in Base64.
 std::string new_style_nonce();

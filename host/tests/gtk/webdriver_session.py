@@ -9,6 +9,9 @@ import urllib.error
 import urllib.request
 
 
+APP_PAGE = "lumor://localhost/index.html"
+
+
 def free_port():
     with socket.socket() as s:
         s.bind(("127.0.0.1", 0))
@@ -34,10 +37,10 @@ def drive(check, base, probe, scenario):
     url = None
     for _ in range(200):
         url = call(base, "GET", f"/session/{sid}/url")
-        if url == "lumor://localhost/index.html":
+        if url == APP_PAGE:
             break
         time.sleep(0.05)
-    check(f"{scenario}: drives-the-app-page", url == "lumor://localhost/index.html", url)
+    check(f"{scenario}: drives-the-app-page", url == APP_PAGE, url)
     bridge = call(base, "POST", f"/session/{sid}/execute/sync",
                   {"script": "return typeof window.__LUMOR_HOST__.invoke", "args": []})
     check(f"{scenario}: bridge-in-driven-view", bridge == "function", bridge)
@@ -48,7 +51,7 @@ def drive(check, base, probe, scenario):
     except urllib.error.HTTPError:
         pass  # a refused navigation may be reported as a failed one
     url = call(base, "GET", f"/session/{sid}/url")
-    check(f"{scenario}: stays-on-the-app-page", url == "lumor://localhost/index.html", url)
+    check(f"{scenario}: stays-on-the-app-page", url == APP_PAGE, url)
     try:
         call(base, "DELETE", f"/session/{sid}")
     except OSError:

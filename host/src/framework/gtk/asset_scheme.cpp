@@ -66,8 +66,6 @@ std::optional<std::string> asset_key(WebKitURISchemeRequest* request) {
   return key;
 }
 
-bool is_page(std::string_view key) { return mime_type(key) == "text/html"; }
-
 void on_request(WebKitURISchemeRequest* request, gpointer data) {
   auto& core = *static_cast<AppCore*>(data);
   auto key = asset_key(request);
